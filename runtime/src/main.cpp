@@ -1,0 +1,3 @@
+#include "run_runtime.hpp"
+
+int main(int argc, char** argv) { return quillo_runtime::run_runtime(argc, argv); }

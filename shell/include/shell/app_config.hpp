@@ -1,0 +1,69 @@
+#pragma once
+// The generated configuration of one program: identity, window, embedded front end, page-API
+// allowlist, and the native hooks. Built in code at start; nothing is read from a file.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/asset_bundle.hpp"
+#include "shell/json.hpp"
+#include "shell/page_api.hpp"
+#include "shell/responder.hpp"
+
+namespace shell {
+
+struct Identity {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::string authors;
+  std::string description;
+};
+
+struct WindowConfig {
+  std::string label = "main";
+  std::string page = "index.html";
+  std::string title;
+  int width = 1200;
+  int height = 800;
+};
+
+// Handles the program's own native commands (names without a "." module prefix). Runs on the
+// main thread; long work must move to a thread of its own and answer through `reply`.
+using CommandHandler =
+    std::function<void(AppHandle& app, const std::string& command, const json& args, Responder reply)>;
+
+// Called in a later start's process before any window exists; the running instance gets the
+// later start's working directory and arguments (program path first).
+using SecondInstanceHandler =
+    std::function<void(AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)>;
+
+struct SingleInstanceConfig {
+  SecondInstanceHandler on_second_instance;
+};
+
+struct AppConfig {
+  Identity identity;
+  WindowConfig window;
+  AssetBundle assets;
+  PageApiConfig page_api;
+  CommandHandler command_handler;
+  std::function<void(AppHandle& app)> setup_hook;
+  std::optional<SingleInstanceConfig> single_instance;
+  // Persistent web-view profile: browser storage lives here. Empty: the shell's default
+  // (`$XDG_DATA_HOME/<identifier>`).
+  std::string profile_dir;
+  // The program's resource folder (what the page's resource-folder query answers).
+  std::string resource_dir;
+  // Window icon: PNG bytes, may be empty.
+  std::string window_icon_png;
+};
+
+// Runs the shell: plug-ins (single instance), window "main", start-up hook, event loop.
+// Returns the process exit status; on a set-up failure prints
+// "error while running application: <error>" to stderr and returns non-zero.
+int run(AppConfig config, int argc, char** argv);
+
+}  // namespace shell

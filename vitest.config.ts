@@ -1,0 +1,29 @@
+import { defineConfig } from 'vitest/config';
+
+// Two layers: fast unit tests in jsdom, and page tests that drive Debian's Chromium through
+// playwright-core against pages served on 127.0.0.1 (files named *.page.test.ts).
+export default defineConfig({
+  test: {
+    projects: [
+      {
+        test: {
+          name: 'unit',
+          environment: 'jsdom',
+          include: ['web/common/src/**/*.test.{ts,tsx}', 'workbench/web/src/**/*.test.{ts,tsx}', 'runtime/web/src/**/*.test.{ts,tsx}'],
+          exclude: ['**/*.page.test.ts', '**/node_modules/**'],
+        },
+      },
+      {
+        test: {
+          name: 'page',
+          environment: 'node',
+          include: ['**/*.page.test.ts'],
+          exclude: ['**/node_modules/**'],
+          testTimeout: 60_000,
+          hookTimeout: 60_000,
+          fileParallelism: false,
+        },
+      },
+    ],
+  },
+});

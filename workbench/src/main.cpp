@@ -1,0 +1,3 @@
+#include "run_app.hpp"
+
+int main(int argc, char** argv) { return quillo::run_app(argc, argv); }

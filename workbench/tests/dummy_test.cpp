@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "packaging/dispatcher.hpp"
+
+TEST(Placeholder, Builds) { SUCCEED(); }

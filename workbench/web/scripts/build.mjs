@@ -1,0 +1,11 @@
+// Builds the workbench page into --outDir (default dist/). The CMake build passes its own
+// folder so several build trees never share output.
+import { build } from 'vite';
+import { fileURLToPath } from 'node:url';
+import path from 'node:path';
+
+const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+const i = process.argv.indexOf('--outDir');
+const outDir = i > 0 ? path.resolve(process.argv[i + 1]) : path.join(root, 'dist');
+
+await build({ root, logLevel: 'warn', build: { outDir } });
