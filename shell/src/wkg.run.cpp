@@ -11,3 +11,12 @@ int run(AppConfig, int, char**) {
 }
 
 }  // namespace shell
+
+#include "wkg.main_window.hpp"
+
+namespace shell::wkg {
+
+GtkWindow* main_window() { return nullptr; }
+WebKitWebView* main_web_view() { return nullptr; }
+
+}  // namespace shell::wkg
