@@ -7,5 +7,14 @@ export default defineConfig({
   build: {
     emptyOutDir: true,
     sourcemap: false,
+    rollupOptions: {
+      output: {
+        // The page-API client is its own module ("core"), preloaded by index.html.
+        manualChunks(id: string) {
+          if (id.includes('/web/common/src/shell/') || id.includes('/web/common/src/pageApi/')) return 'core';
+          return undefined;
+        },
+      },
+    },
   },
 });

@@ -1,0 +1,34 @@
+/** The workbench's look: colour tokens, shadows, motion and type stacks. */
+export default {
+  content: ['./index.html', './src/**/*.{ts,tsx}'],
+  theme: {
+    extend: {
+      colors: {
+        primary: { DEFAULT: '#ae3027', hover: '#8c1713', wash: '#ffe9e6' },
+        surface: { DEFAULT: '#fbf9f6', low: '#f5f3f0', container: '#efeeeb' },
+        ink: { DEFAULT: '#1b1c1a', soft: '#59413e' },
+        pencil: '#8c716d',
+        edge: '#e2dcd6',
+        error: { DEFAULT: '#ba1a1a', ink: '#93000a', wash: '#fff0ee' },
+        teal: { DEFAULT: '#006b55', ink: '#00513f', wash: '#d3f5ec' },
+      },
+      boxShadow: {
+        card: '0 1px 3px 0 #59413e0f, 0 1px 2px -1px #59413e0d',
+        popover: '0 10px 24px -6px #59413e29',
+      },
+      fontFamily: {
+        sans: ['Inter', 'ui-sans-serif', 'system-ui', '-apple-system', 'BlinkMacSystemFont', 'Segoe UI', 'Roboto', 'sans-serif'],
+        mono: ['ui-monospace', 'SFMono-Regular', 'Menlo', 'Monaco', 'Consolas', 'Liberation Mono', 'Courier New', 'monospace'],
+      },
+      transitionDuration: { DEFAULT: '150ms' },
+      keyframes: {
+        'shrink-bar': { from: { transform: 'scaleX(1)' }, to: { transform: 'scaleX(0)' } },
+      },
+      animation: {
+        'shrink-bar': 'shrink-bar 3s linear 1 forwards',
+        pulse: 'pulse 2s cubic-bezier(0.4, 0, 0.6, 1) infinite',
+      },
+    },
+  },
+  plugins: [],
+};
