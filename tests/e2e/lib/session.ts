@@ -1,0 +1,111 @@
+/**
+ * Starts one of our programs under WebKitWebDriver and hands back a webdriverio session on its
+ * window "main". Every session runs in a sandbox of its own: temporary HOME and XDG folders,
+ * so tests never see the developer's library or each other's.
+ */
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { remote } from 'webdriverio';
+
+export const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
+export const workbenchBinary = path.join(buildDir, 'workbench', 'quillo');
+export const runtimeBinary = path.join(buildDir, 'runtime', 'quillo_runtime');
+
+export interface Sandbox {
+  root: string;
+  home: string;
+  env: Record<string, string>;
+  remove(): void;
+}
+
+/** A fresh HOME with its XDG folders; `xdg-user-dirs` is absent, so Documents is $HOME/Documents. */
+export function makeSandbox(): Sandbox {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-e2e-'));
+  const home = path.join(root, 'home');
+  const dirs = {
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, '.local', 'share'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_RUNTIME_DIR: path.join(root, 'run'),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  return { root, home, env: dirs, remove: () => rmSync(root, { recursive: true, force: true }) };
+}
+
+async function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export interface Program {
+  browser: WebdriverIO.Browser;
+  driver: ChildProcess;
+  /** Ends the session (the program exits with its window) and the driver. */
+  close(): Promise<void>;
+}
+
+export interface StartOptions {
+  binary?: string;
+  args?: string[];
+  sandbox: Sandbox;
+  env?: Record<string, string>;
+  cwd?: string;
+}
+
+export async function startProgram({ binary = workbenchBinary, args = [], sandbox, env = {}, cwd }: StartOptions): Promise<Program> {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    cwd: cwd ?? sandbox.home,
+    env: { ...process.env, ...sandbox.env, QUILLO_AUTOMATION: '1', ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverLog = '';
+  driver.stderr?.on('data', (d) => (driverLog += String(d)));
+  try {
+    const browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      logLevel: 'error',
+      connectionRetryCount: 20,
+      connectionRetryTimeout: 30_000,
+      capabilities: {
+        'webkitgtk:browserOptions': { binary, args },
+      } as WebdriverIO.Capabilities,
+    });
+    return {
+      browser,
+      driver,
+      async close() {
+        await browser.deleteSession().catch(() => {});
+        driver.kill('SIGTERM');
+        await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
+      },
+    };
+  } catch (e) {
+    driver.kill('SIGKILL');
+    throw new Error(`could not start ${binary} under WebKitWebDriver: ${String(e)}\n${driverLog}`);
+  }
+}
+
+/** Runs `fn` in the page and returns its result; `fn` may return a Promise. */
+export async function inPage<T>(browser: WebdriverIO.Browser, fn: string, ...args: unknown[]): Promise<T> {
+  return browser.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => (${fn})(...Array.from(arguments).slice(0, -1)))
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message || error) }));`,
+    ...args,
+  ).then((r: any) => {
+    if (!r.ok) throw new Error(r.error);
+    return r.value as T;
+  });
+}
