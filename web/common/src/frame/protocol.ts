@@ -1,0 +1,245 @@
+/**
+ * Messages between a canvas frame page (`/canvas-runtime/index.html`, origin `quillo://canvas/`)
+ * and the page that hosts it. Every host and the frame itself use this one module, so the type
+ * names, member names and texts exist once.
+ *
+ * Rules both sides keep:
+ * - The frame acts only on messages whose `event.source` is its parent window; a host only on
+ *   messages whose source is its own frame element's content window.
+ * - Data that is not an object, and any `type` a side does not handle, is ignored.
+ * - The frame posts `ready` exactly once per page load; anything posted to it before that is lost,
+ *   so a host holds the latest code until it sees `ready`.
+ * - The frame posts with target "*" (it cannot know which page hosts it). A host posts with the
+ *   frame's exact origin where it knows it (`frameTargetOrigin`).
+ */
+
+export type CanvasKind = 'html' | 'component';
+
+// ---------------------------------------------------------------------------------------------
+// Host to frame
+
+export interface RenderMessage {
+  type: 'render';
+  /** Absent or null counts as the empty string. */
+  code?: string | null;
+  /** Absent: the frame decides with its own HTML document test. */
+  kind?: CanvasKind | null;
+  /** Absent or empty: the storage key "shared". */
+  storageKey?: string | null;
+}
+
+export interface ResetMessage {
+  type: 'reset';
+}
+
+export interface ScreenshotMessage {
+  type: 'screenshot';
+}
+
+/**
+ * Requests the frame accepts. Export (capture for PNG/PDF/print) and data backup (storage dump
+ * and restore) add their request types here and to `HOST_TO_FRAME_TYPES`, since the host cannot
+ * reach into the frame's document or storage across origins.
+ */
+export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage;
+
+export type HostToFrameType = HostToFrameMessage['type'];
+
+export const HOST_TO_FRAME_TYPES: readonly HostToFrameType[] = ['render', 'reset', 'screenshot'];
+
+// ---------------------------------------------------------------------------------------------
+// Frame to host
+
+/** Where a module required by a component resolved. */
+export type DependencySource = 'runtime' | 'vendor' | 'shadcn-shim' | 'cn-shim' | `cdn:${string}`;
+
+export interface LoadDependency {
+  /** The module name exactly as the transpiled code requires it. */
+  name: string;
+  source: DependencySource;
+  status: 'loaded' | 'failed';
+  /** Null when loaded. */
+  error: string | null;
+}
+
+export interface LoadReport {
+  /** The path the frame took, not the kind that was asked for. */
+  kind: CanvasKind;
+  /** Empty for HTML pages. */
+  dependencies: LoadDependency[];
+  status: 'rendered' | 'error';
+  /** Null when rendered; else the same text as the `error` message that follows. */
+  error: string | null;
+}
+
+export interface ReadyMessage {
+  type: 'ready';
+}
+
+export interface LoadingLibsMessage {
+  type: 'loadingLibs';
+  libs: string[];
+}
+
+export interface LoadReportMessage {
+  type: 'loadReport';
+  report: LoadReport;
+}
+
+export interface RenderedMessage {
+  type: 'rendered';
+}
+
+export interface ErrorMessage {
+  type: 'error';
+  message: string;
+}
+
+export interface ScreenshotResultMessage {
+  type: 'screenshot-result';
+  blob: Blob;
+}
+
+export interface ScreenshotErrorMessage {
+  type: 'screenshot-error';
+  message: string;
+}
+
+export type FrameToHostMessage =
+  | ReadyMessage
+  | LoadingLibsMessage
+  | LoadReportMessage
+  | RenderedMessage
+  | ErrorMessage
+  | ScreenshotResultMessage
+  | ScreenshotErrorMessage;
+
+export type FrameToHostType = FrameToHostMessage['type'];
+
+export const FRAME_TO_HOST_TYPES: readonly FrameToHostType[] = [
+  'ready',
+  'loadingLibs',
+  'loadReport',
+  'rendered',
+  'error',
+  'screenshot-result',
+  'screenshot-error',
+];
+
+export type FrameMessage = HostToFrameMessage | FrameToHostMessage;
+
+// ---------------------------------------------------------------------------------------------
+// Texts and names
+
+/** Forwarded error event with neither a message nor an error object carrying one. */
+export const UNKNOWN_IFRAME_ERROR = 'Unknown iframe error';
+/** Dependency error of a built-in library whose page global is missing. */
+export const RUNTIME_LIBRARY_GLOBAL_NOT_FOUND = 'Runtime library global not found.';
+/** What a host shows for an `error` whose `message` is not a string; also "no error" formatted. */
+export const UNKNOWN_RUNTIME_ERROR = 'Unknown runtime error.';
+
+/** Address of the frame page on the canvas origin. */
+export const FRAME_PAGE_PATH = '/canvas-runtime/index.html';
+/** The workbench's frame element. */
+export const CANVAS_IFRAME_ID = 'canvas-iframe';
+/** The nested frame holding an HTML canvas inside the frame page. */
+export const CANVAS_HTML_IFRAME_ID = 'canvas-html-iframe';
+/** The frame page's mount element. */
+export const FRAME_ROOT_ID = 'root';
+
+// ---------------------------------------------------------------------------------------------
+// Reading received data
+
+function isObject(data: unknown): data is Record<string, unknown> {
+  return typeof data === 'object' && data !== null;
+}
+
+/**
+ * The frame's view of a received message: a typed request, or null for data that is not an
+ * object or a type the frame does not handle. A `render` comes back with `code` as a string.
+ */
+export function readHostToFrameMessage(data: unknown): HostToFrameMessage | null {
+  if (!isObject(data)) return null;
+  switch (data.type) {
+    case 'render': {
+      const code = data.code == null ? '' : String(data.code);
+      const kind = typeof data.kind === 'string' ? (data.kind as CanvasKind) : null;
+      const storageKey = typeof data.storageKey === 'string' ? data.storageKey : null;
+      return { type: 'render', code, kind, storageKey };
+    }
+    case 'reset':
+      return { type: 'reset' };
+    case 'screenshot':
+      return { type: 'screenshot' };
+    default:
+      return null;
+  }
+}
+
+/**
+ * A host's view of a received message: null for data that is not an object or of an unknown
+ * type. Members are made safe to show: `libs` that is not an array becomes [], an error
+ * `message` that is not a string becomes "Unknown runtime error.", and a `loadReport` without
+ * an object `report` is dropped.
+ */
+export function readFrameToHostMessage(data: unknown): FrameToHostMessage | null {
+  if (!isObject(data)) return null;
+  switch (data.type) {
+    case 'ready':
+    case 'rendered':
+      return { type: data.type };
+    case 'loadingLibs':
+      return { type: 'loadingLibs', libs: Array.isArray(data.libs) ? data.libs.map(String) : [] };
+    case 'loadReport':
+      return isObject(data.report) ? { type: 'loadReport', report: data.report as unknown as LoadReport } : null;
+    case 'error':
+    case 'screenshot-error':
+      return { type: data.type, message: typeof data.message === 'string' ? data.message : UNKNOWN_RUNTIME_ERROR };
+    case 'screenshot-result':
+      return data.blob instanceof Blob ? { type: 'screenshot-result', blob: data.blob } : null;
+    default:
+      return null;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Posting
+
+/**
+ * Target origin for posting to a frame loaded from `src` (resolved against `base`): the frame's
+ * own origin, so a frame that navigated elsewhere gets nothing. Custom schemes have an opaque
+ * origin in the URL standard, but the web view treats `quillo://canvas` as a tuple origin, so
+ * scheme and host are used there. "*" when no origin can be named (about:blank, srcdoc).
+ */
+export function frameTargetOrigin(src: string, base?: string): string {
+  let url: URL;
+  try {
+    url = new URL(src, base);
+  } catch {
+    return '*';
+  }
+  if (url.origin !== 'null') return url.origin;
+  if (url.host !== '' && url.protocol !== 'about:' && url.protocol !== 'data:' && url.protocol !== 'blob:') {
+    return `${url.protocol}//${url.host}`;
+  }
+  return '*';
+}
+
+/** Posts a request to a frame; a frame that is gone or a refused target drops it silently. */
+export function postToFrame(frameWindow: Window | null | undefined, message: HostToFrameMessage, targetOrigin = '*'): void {
+  try {
+    frameWindow?.postMessage(message, targetOrigin);
+  } catch {
+    // The frame was removed or navigated to another origin meanwhile.
+  }
+}
+
+/** Posts to the parent window with target "*"; without a parent, or when posting throws, nothing happens. */
+export function postToParent(message: FrameToHostMessage, win: Window = window): void {
+  try {
+    const parent = win.parent;
+    if (parent && parent !== win) parent.postMessage(message, '*');
+  } catch {
+    // No parent any more.
+  }
+}

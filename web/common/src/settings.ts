@@ -1,0 +1,14 @@
+// Build-time settings of the front ends, read from the build's environment (VITE_* variables)
+// with the shipped defaults. Tests build with these pointed at stand-in servers on 127.0.0.1.
+
+const env: Record<string, string | undefined> = (import.meta as { env?: Record<string, string | undefined> }).env ?? {};
+
+function setting(name: string, fallback: string): string {
+  const value = env[name];
+  return typeof value === 'string' && value.trim() !== '' ? value.trim().replace(/\/+$/, '') : fallback;
+}
+
+/** Base URL of the public ES-module CDN (no trailing slash). */
+export const ESM_CDN_BASE_URL = setting('VITE_ESM_CDN_BASE_URL', 'https://esm.sh');
+/** Base URL of the public script CDN (no trailing slash). */
+export const SCRIPT_CDN_BASE_URL = setting('VITE_SCRIPT_CDN_BASE_URL', 'https://cdn.jsdelivr.net/npm');
