@@ -27,8 +27,9 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# npm packages, exactly as locked; skipped when node_modules already matches the lock file.
-stamp=node_modules/.package-lock.json
-if [ ! -f "$stamp" ] || ! cmp -s <(sed -n '/"packages"/,$p' package-lock.json | tail -n +2) <(sed -n '/"packages"/,$p' "$stamp" | tail -n +2) 2>/dev/null; then
+# npm packages, exactly as locked; skipped while node_modules matches the lock file.
+lock_hash=$(sha256sum package-lock.json | cut -d' ' -f1)
+if [ "$(cat node_modules/.quillo-lock-hash 2>/dev/null)" != "$lock_hash" ]; then
   npm ci --no-audit --no-fund --loglevel=error
+  echo "$lock_hash" > node_modules/.quillo-lock-hash
 fi
