@@ -12,3 +12,7 @@ function setting(name: string, fallback: string): string {
 export const ESM_CDN_BASE_URL = setting('VITE_ESM_CDN_BASE_URL', 'https://esm.sh');
 /** Base URL of the public script CDN (no trailing slash). */
 export const SCRIPT_CDN_BASE_URL = setting('VITE_SCRIPT_CDN_BASE_URL', 'https://cdn.jsdelivr.net/npm');
+/** Project key of the product-analytics service; empty (the shipped default) leaves analytics off. */
+export const ANALYTICS_PROJECT_KEY = setting('VITE_ANALYTICS_PROJECT_KEY', '');
+/** Ingestion address of the product-analytics service (no trailing slash). */
+export const ANALYTICS_HOST = setting('VITE_ANALYTICS_HOST', 'https://eu.i.posthog.com');
