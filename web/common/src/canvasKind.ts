@@ -1,7 +1,9 @@
 // Decides whether a canvas is a whole HTML page or one React component. Shared by the
 // workbench page and the packaged-app runtime, so both read a canvas the same way.
 
-export type CanvasKind = 'html' | 'component';
+import type { CanvasKind } from './frame/protocol';
+
+export type { CanvasKind };
 
 export const HTML_DOCUMENT_START = /^(?:<!doctype\s+html|<html[\s>]|<head[\s>]|<body[\s>])/i;
 
