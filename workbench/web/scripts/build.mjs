@@ -3,9 +3,12 @@
 import { build } from 'vite';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { buildFrame } from './build-frame.mjs';
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const i = process.argv.indexOf('--outDir');
 const outDir = i > 0 ? path.resolve(process.argv[i + 1]) : path.join(root, 'dist');
 
 await build({ root, logLevel: 'warn', build: { outDir } });
+// The canvas frame page, after the page build (which empties outDir).
+await buildFrame({ outDir });

@@ -1,0 +1,4 @@
+// Entry of the canvas frame page (built to canvas-runtime/bootstrap.js).
+import { startFrame } from './frame';
+
+startFrame();

@@ -1,0 +1,122 @@
+// The canvas frame: message listener and render dispatch. Canvas code runs here, on the canvas
+// origin, and talks to its host only through the messages of the frame protocol.
+import {
+  CANVAS_HTML_IFRAME_ID,
+  FRAME_ROOT_ID,
+  postToParent,
+  readHostToFrameMessage,
+  type FrameToHostMessage,
+} from '@quillo/common/frame/protocol';
+import { plainErrorText } from '@quillo/common/frame/errorForwarding';
+import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
+import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
+import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
+import { captureScreenshot } from './screenshot';
+
+let mount: HTMLElement;
+
+// The last render that was not skipped; null code means none (start, or after `reset`).
+let lastRenderedCode: string | null = null;
+let lastStorageKey: string | null = null;
+
+// Bumped by every render that is not skipped and by `reset`; an asynchronous render whose number
+// is no longer current has been overtaken and must neither post nor mount.
+let renderGeneration = 0;
+
+/** The HTML path: a nested frame of the canvas origin whose document starts with the storage shim. */
+export function renderHtmlCanvas(html: string, storagePrefix: string | null, storageKey: string): void {
+  // Unmount now: a scheduled unmount would later remove nodes that the next line detaches.
+  unmountComponentCanvas();
+  mount.replaceChildren();
+
+  const frame = document.createElement('iframe');
+  frame.id = CANVAS_HTML_IFRAME_ID;
+  frame.title = 'Canvas HTML document';
+  frame.setAttribute('style', 'width:100%;height:100%;border:0;display:block;');
+  frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey);
+  mount.appendChild(frame);
+
+  document.documentElement.style.height = '100%';
+  document.body.style.height = '100%';
+  mount.style.height = '100%';
+
+  postToParent({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } });
+  postToParent({ type: 'rendered' });
+}
+
+/** Renders a canvas in place of whatever the frame shows; reports only through messages, never rejects. */
+export async function renderCanvas(code: string, kind: string | null | undefined, storageKey: string | null | undefined): Promise<void> {
+  const key = effectiveStorageKey(storageKey);
+  if (code === lastRenderedCode && key === lastStorageKey) return;
+  lastRenderedCode = code;
+  lastStorageKey = key;
+  const generation = ++renderGeneration;
+
+  const prefix = canvasStoragePrefix(key);
+  installCanvasStorage(prefix, key);
+
+  if (code === '') {
+    unmountComponentCanvas();
+    mount.replaceChildren();
+    postToParent({ type: 'rendered' });
+    return;
+  }
+
+  if (kind === 'html' || (kind == null && looksLikeHtmlDocument(code))) {
+    try {
+      renderHtmlCanvas(code, prefix, key);
+    } catch (error) {
+      const message = plainErrorText(error);
+      postToParent({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'error', error: message } });
+      postToParent({ type: 'error', message });
+    }
+    return;
+  }
+
+  if (mount.querySelector(`#${CANVAS_HTML_IFRAME_ID}`)) mount.replaceChildren();
+
+  const isCurrent = () => generation === renderGeneration;
+  const post = (message: FrameToHostMessage) => {
+    if (isCurrent()) postToParent(message);
+  };
+  try {
+    await renderComponentCanvas({ code, storageKey: key, mount, post, isCurrent });
+  } catch (error) {
+    const message = plainErrorText(error);
+    post({ type: 'loadReport', report: { kind: 'component', dependencies: [], status: 'error', error: message } });
+    post({ type: 'error', message });
+  }
+}
+
+/** Forgets the last render, so the same code renders afresh, and unmounts a component at once. */
+export function resetCanvas(): void {
+  lastRenderedCode = null;
+  lastStorageKey = null;
+  renderGeneration++;
+  unmountComponentCanvas();
+}
+
+function onMessage(event: MessageEvent): void {
+  if (window.parent === window || event.source !== window.parent) return;
+  const message = readHostToFrameMessage(event.data);
+  if (!message) return;
+  switch (message.type) {
+    case 'render':
+      void renderCanvas(message.code ?? '', message.kind, message.storageKey);
+      break;
+    case 'reset':
+      resetCanvas();
+      break;
+    case 'screenshot':
+      void captureScreenshot().then(postToParent);
+      break;
+  }
+}
+
+/** Start-up: take the mount element, listen, then post `ready` as the last step. */
+export function startFrame(): void {
+  mount = document.getElementById(FRAME_ROOT_ID) ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: FRAME_ROOT_ID }));
+  window.addEventListener('message', onMessage);
+  postToParent({ type: 'ready' });
+  warmUpPipeline();
+}
