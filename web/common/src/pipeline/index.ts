@@ -1,13 +1,135 @@
+// The component pipeline as the canvas frame uses it, and the pieces another host page builds
+// its own pipeline from (`createPipeline` with its own options).
 import type { FrameToHostMessage } from '../frame/protocol';
+import { ESM_CDN_BASE_URL, SCRIPT_CDN_BASE_URL } from '../settings';
+import { formatRuntimeError } from './errors';
+import { BABEL_VERSION, createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact } from './pipeline';
+import type { ReactDomClientLike, ReactRootLike } from './reactTypes';
 
-export interface ComponentRenderContext { code: string; storageKey: string; mount: HTMLElement; post(message: FrameToHostMessage): void; isCurrent(): boolean; }
+export * from './errors';
+export * from './modules';
+export { cnShim, SHADCN_UTILS } from './shims/cn';
+export { SHADCN_TAGS, makeShadcnComponent } from './shims/shadcn';
+export { MISSING_LIBRARY_CLASSES } from './shims/missing';
+export { loadScript, loadVendorScript, importModule } from './loaders';
+export { executeComponentCode, isRenderableComponent } from './execute';
+export { TRANSPILE_OPTIONS } from './transpile';
+export { BABEL_VERSION, createPipeline, moduleValue } from './pipeline';
+export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, ReactRuntime } from './pipeline';
 
-export async function renderComponentCanvas(ctx: ComponentRenderContext): Promise<void> {
-  if (!ctx.isCurrent()) return;
-  ctx.post({ type: 'loadReport', report: { kind: 'component', dependencies: [], status: 'error', error: 'Unable to execute the rendered component.' } });
-  ctx.post({ type: 'error', message: 'Unable to execute the rendered component.' });
+export const FRAME_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default Component;'";
+export const PAGE_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default'.";
+
+const MODULE_TIMEOUT_MS = 20_000;
+
+function babelFallback(scriptCdnBaseUrl: string): string {
+  // Pinned: the current major of the compiler rejects these transpile options.
+  return `${scriptCdnBaseUrl.replace(/\/+$/, '')}/@babel/standalone@${BABEL_VERSION}/babel.min.js`;
 }
 
-export function unmountComponentCanvas(): void {}
+/** The canvas frame: loads its own React, reports every module, posts messages to its host. */
+export function framePipelineOptions(overrides: Partial<PipelineOptions> = {}): PipelineOptions {
+  const scriptCdnBaseUrl = overrides.scriptCdnBaseUrl ?? SCRIPT_CDN_BASE_URL;
+  return {
+    vendorBaseUrl: './vendor/',
+    esmCdnBaseUrl: ESM_CDN_BASE_URL,
+    scriptCdnBaseUrl,
+    babelFallbackUrl: babelFallback(scriptCdnBaseUrl),
+    react: null,
+    runtimeLibraries: 'always',
+    reportBuiltins: true,
+    unknownModules: 'sequential',
+    missingModule: 'proxy',
+    noComponentMessage: FRAME_NO_COMPONENT_MESSAGE,
+    moduleTimeoutMs: MODULE_TIMEOUT_MS,
+    libraryPauseMs: 100,
+    ...overrides,
+  };
+}
 
-export function warmUpPipeline(): void {}
+/**
+ * A page that renders the canvas itself (the packaged app): shares the page's React, loads the
+ * chart/icon libraries only when required, fetches unknown modules in parallel.
+ */
+export function pagePipelineOptions(react: ProvidedReact, overrides: Partial<PipelineOptions> = {}): PipelineOptions {
+  const scriptCdnBaseUrl = overrides.scriptCdnBaseUrl ?? SCRIPT_CDN_BASE_URL;
+  return {
+    vendorBaseUrl: '/vendor/',
+    esmCdnBaseUrl: ESM_CDN_BASE_URL,
+    scriptCdnBaseUrl,
+    babelFallbackUrl: babelFallback(scriptCdnBaseUrl),
+    react,
+    runtimeLibraries: 'when-required',
+    reportBuiltins: false,
+    unknownModules: 'parallel',
+    missingModule: 'empty',
+    noComponentMessage: PAGE_NO_COMPONENT_MESSAGE,
+    moduleTimeoutMs: MODULE_TIMEOUT_MS,
+    libraryPauseMs: 100,
+    ...overrides,
+  };
+}
+
+// ---- the canvas frame -------------------------------------------------------------------------
+
+export interface ComponentRenderContext {
+  code: string;
+  storageKey: string;
+  mount: HTMLElement;
+  post(message: FrameToHostMessage): void;
+  isCurrent(): boolean;
+}
+
+let framePipeline: Pipeline | null = null;
+let root: ReactRootLike | null = null;
+let rootContainer: HTMLElement | null = null;
+
+function frame(): Pipeline {
+  framePipeline ??= createPipeline(framePipelineOptions());
+  return framePipeline;
+}
+
+/**
+ * Renders a component canvas into `mount`: posts `loadingLibs` (only when modules must be
+ * fetched), `loadReport`, then `rendered` or `error`. An overtaken render posts and mounts
+ * nothing. Never rejects.
+ */
+export async function renderComponentCanvas(ctx: ComponentRenderContext): Promise<void> {
+  const outcome = await frame().loadComponent(ctx.code, {
+    isCurrent: ctx.isCurrent,
+    onLoadingLibs: (libs) => ctx.post({ type: 'loadingLibs', libs }),
+  });
+  if (outcome.status === 'stale' || !ctx.isCurrent()) return;
+  const { report } = outcome;
+  if (outcome.status === 'ready') {
+    try {
+      if (!root || rootContainer !== ctx.mount) {
+        root?.unmount();
+        root = (outcome.react.ReactDOM as ReactDomClientLike).createRoot(ctx.mount);
+        rootContainer = ctx.mount;
+      }
+      // Mounting is asynchronous: an error React throws while rendering reaches the host later
+      // through the frame's error forwarding.
+      root.render(outcome.react.React.createElement(outcome.component));
+    } catch (error) {
+      report.status = 'error';
+      report.error = formatRuntimeError(error);
+    }
+  }
+  ctx.post({ type: 'loadReport', report });
+  if (report.status === 'rendered') ctx.post({ type: 'rendered' });
+  else ctx.post({ type: 'error', message: report.error ?? formatRuntimeError(null) });
+}
+
+/** Unmounts the mounted component at once (synchronously) and forgets the React root. */
+export function unmountComponentCanvas(): void {
+  const current = root;
+  root = null;
+  rootContainer = null;
+  current?.unmount();
+}
+
+/** Starts loading React, the compiler and the built-in libraries, right after `ready`. */
+export function warmUpPipeline(): void {
+  frame().warmUp();
+}
