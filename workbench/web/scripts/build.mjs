@@ -4,6 +4,7 @@ import { build } from 'vite';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { buildFrame } from './build-frame.mjs';
+import { buildVendor } from './build-vendor.mjs';
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const i = process.argv.indexOf('--outDir');
@@ -12,3 +13,5 @@ const outDir = i > 0 ? path.resolve(process.argv[i + 1]) : path.join(root, 'dist
 await build({ root, logLevel: 'warn', build: { outDir } });
 // The canvas frame page, after the page build (which empties outDir).
 await buildFrame({ outDir });
+// The frame's pinned library copies and its in-browser Tailwind build.
+await buildVendor(outDir);
