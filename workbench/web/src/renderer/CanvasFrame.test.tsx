@@ -1,0 +1,275 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { StrictMode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { clearLoadLog, getLoadLog } from '../loadLog';
+import { FOCUS_RING } from '../ui/focusRing';
+import { CanvasFrame } from './CanvasFrame';
+import { CanvasRenderer } from './CanvasRenderer';
+import { buildFixRequest } from './fixRequest';
+import { RENDER_ERROR_HINTS } from './hints';
+import type { RenderMeta } from './renderMeta';
+
+const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
+const META: RenderMeta = { project: 'Sales', file: 'dash.jsx', id: '1700000000000' };
+
+function frameElement(): HTMLIFrameElement {
+  return document.getElementById('canvas-iframe') as HTMLIFrameElement;
+}
+
+/** Spies on what the bridge posts to its frame, and posts as the frame (or as another window). */
+function fakeFrame() {
+  const win = frameElement().contentWindow!;
+  const posted = vi.spyOn(win, 'postMessage').mockImplementation(() => {});
+  const post = (data: unknown, source: Window | null = win) =>
+    act(() => {
+      window.dispatchEvent(new MessageEvent('message', { data, source }));
+    });
+  return { win, posted, post, renders: () => posted.mock.calls.map((call) => call[0]) };
+}
+
+function mount(code: string | null, meta: RenderMeta | null = META) {
+  const view = render(<CanvasFrame code={code} meta={meta} frameSrc={FRAME_SRC} />);
+  return { ...view, frame: fakeFrame(), update: (c: string | null, m: RenderMeta | null = meta) => view.rerender(<CanvasFrame code={c} meta={m} frameSrc={FRAME_SRC} />) };
+}
+
+let clipboardWrite: ReturnType<typeof vi.fn>;
+beforeEach(() => {
+  vi.spyOn(console, 'info').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  clearLoadLog();
+  clipboardWrite = vi.fn(() => Promise.resolve());
+  Object.defineProperty(navigator, 'clipboard', { value: { writeText: clipboardWrite }, configurable: true });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('CanvasFrame: the frame element', () => {
+  it('keeps its id, title and address on the canvas origin', () => {
+    mount('x');
+    const frame = frameElement();
+    expect(frame.title).toBe('Canvas Runtime');
+    expect(frame.getAttribute('src')).toBe(FRAME_SRC);
+    expect(frame.hasAttribute('sandbox')).toBe(false);
+  });
+
+  it('defaults to the frame page on quillo://canvas/', () => {
+    render(<CanvasRenderer code="" meta={META} />);
+    expect(frameElement().getAttribute('src')).toBe('quillo://canvas/canvas-runtime/index.html');
+  });
+});
+
+describe('CanvasFrame: renders', () => {
+  it('holds the code until ready, then posts it with the kind, the canvas id and the frame origin', () => {
+    const { frame } = mount('<!DOCTYPE html><p>hi</p>');
+    expect(frame.posted).not.toHaveBeenCalled();
+    frame.post({ type: 'ready' });
+    expect(frame.posted.mock.calls).toEqual([
+      [{ type: 'render', code: '<!DOCTYPE html><p>hi</p>', kind: 'html', storageKey: META.id }, 'quillo://canvas'],
+    ]);
+  });
+
+  it('posts only the latest code when it changed twice before ready', () => {
+    const { frame, update } = mount('export default () => 1');
+    update('export default () => 2');
+    update('export default () => 3');
+    frame.post({ type: 'ready' });
+    expect(frame.renders()).toEqual([{ type: 'render', code: 'export default () => 3', kind: 'component', storageKey: META.id }]);
+  });
+
+  it('posts every change once ready, and the duplicate canvas with the same code under its own key', () => {
+    const { frame, update } = mount('a');
+    frame.post({ type: 'ready' });
+    update('b');
+    update('b', { ...META, id: 'copy-2' });
+    update('b', { ...META, id: 'copy-2', project: 'Renamed' });
+    expect(frame.renders().map((m) => [m.code, m.storageKey])).toEqual([
+      ['a', META.id],
+      ['b', META.id],
+      ['b', 'copy-2'],
+    ]);
+  });
+
+  it('sends null code as the empty string, and no storage key without meta', () => {
+    const { frame } = mount(null, null);
+    frame.post({ type: 'ready' });
+    expect(frame.renders()).toEqual([{ type: 'render', code: '', kind: 'component', storageKey: undefined }]);
+  });
+
+  it('finds no held code at a second ready (the frame reloaded itself)', () => {
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'ready' });
+    expect(frame.renders()).toHaveLength(1);
+  });
+
+  it('holds code under StrictMode without posting twice or reloading the frame', () => {
+    render(
+      <StrictMode>
+        <CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />
+      </StrictMode>,
+    );
+    const frame = fakeFrame();
+    frame.post({ type: 'ready' });
+    expect(frame.renders()).toHaveLength(1);
+  });
+});
+
+describe('CanvasFrame: messages', () => {
+  it('ignores messages from any other window, and data that is not an object', () => {
+    const { frame } = mount('a');
+    const other = document.createElement('iframe');
+    document.body.append(other);
+    frame.post({ type: 'ready' }, other.contentWindow);
+    frame.post({ type: 'ready' }, window);
+    frame.post({ type: 'ready' }, null);
+    frame.post('ready');
+    frame.post(null);
+    expect(frame.posted).not.toHaveBeenCalled();
+    expect(screen.getByText('Loading Compiler & Libraries...')).toBeTruthy();
+    other.remove();
+  });
+
+  it('shows the overlay until ready, then the libraries badge until rendered', () => {
+    const { frame } = mount('a');
+    expect(screen.getByTestId('canvas-loading').textContent).toBe('Loading Compiler & Libraries...');
+    frame.post({ type: 'ready' });
+    expect(screen.queryByTestId('canvas-loading')).toBeNull();
+    frame.post({ type: 'loadingLibs', libs: ['left-pad', 'dayjs'] });
+    expect(screen.getByTestId('canvas-loading-libs').textContent).toBe('Loading libraries: left-pad, dayjs...');
+    frame.post({ type: 'rendered' });
+    expect(screen.queryByTestId('canvas-loading-libs')).toBeNull();
+  });
+
+  it('empties the badge for libs that is not an array', () => {
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'loadingLibs', libs: ['x'] });
+    frame.post({ type: 'loadingLibs', libs: 'x' });
+    expect(screen.queryByTestId('canvas-loading-libs')).toBeNull();
+  });
+
+  it('shows the error panel with its hint, also after rendered, until the next render', () => {
+    const { frame, update } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'loadingLibs', libs: ['x'] });
+    frame.post({ type: 'rendered' });
+    frame.post({ type: 'error', message: "ReferenceError: Can't find variable: Chart" });
+    const panel = screen.getByTestId('canvas-error');
+    expect(panel.textContent).toContain('Runtime Error');
+    expect(panel.textContent).toContain(RENDER_ERROR_HINTS[3].hint);
+    expect(panel.querySelector('pre')!.textContent).toBe("ReferenceError: Can't find variable: Chart");
+    expect(screen.getByText('then send it to ChatGPT, Claude, or Gemini for a corrected version')).toBeTruthy();
+    expect(screen.queryByTestId('canvas-loading-libs')).toBeNull();
+
+    update('b');
+    expect(screen.queryByTestId('canvas-error')).toBeNull();
+  });
+
+  it('clears the error on rendered, and hides the badge while an error shows', () => {
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'error', message: 'boom' });
+    frame.post({ type: 'loadingLibs', libs: ['x'] });
+    expect(screen.queryByTestId('canvas-loading-libs')).toBeNull();
+    frame.post({ type: 'rendered' });
+    expect(screen.queryByTestId('canvas-error')).toBeNull();
+  });
+
+  it('shows the panel instead of the overlay when an error comes before ready', () => {
+    const { frame } = mount('a');
+    frame.post({ type: 'error', message: 'Unable to load the Babel runtime.' });
+    expect(screen.queryByTestId('canvas-loading')).toBeNull();
+    expect(screen.getByTestId('canvas-error').textContent).toContain(RENDER_ERROR_HINTS[2].hint);
+  });
+
+  it.each([[undefined], [42], [{ text: 'x' }]])('shows "Unknown runtime error." for the message %j', (message) => {
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'error', message });
+    expect(screen.getByTestId('canvas-error').querySelector('pre')!.textContent).toBe('Unknown runtime error.');
+  });
+
+  it('ignores types it does not handle', () => {
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'screenshot-error', message: 'nope' });
+    frame.post({ type: 'render', code: 'loop' });
+    expect(screen.queryByTestId('canvas-error')).toBeNull();
+    expect(frame.renders()).toHaveLength(1);
+  });
+
+  it('logs every load report with the current canvas project and file', () => {
+    const { frame, update } = mount('a');
+    frame.post({ type: 'ready' });
+    const report = {
+      kind: 'component',
+      dependencies: [{ name: 'left-pad', source: 'cdn:esm.sh', status: 'failed', error: 'Unable to load external dependency' }],
+      status: 'error',
+      error: 'Unable to load external dependency',
+      project: 'Spoofed',
+    };
+    frame.post({ type: 'loadReport', report });
+    update('a', { project: '', file: 'other.jsx', id: '2' });
+    frame.post({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } });
+    frame.post({ type: 'loadReport' });
+
+    const log = getLoadLog();
+    expect(log.map((e) => [e.project, e.file, e.kind, e.status])).toEqual([
+      ['Untitled', 'other.jsx', 'html', 'rendered'],
+      ['Sales', 'dash.jsx', 'component', 'error'],
+    ]);
+    expect(log[1].dependencies).toEqual(report.dependencies);
+  });
+
+  it('stops listening when unmounted', () => {
+    const { frame, unmount } = mount('a');
+    unmount();
+    expect(() => frame.post({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } })).not.toThrow();
+    expect(getLoadLog()).toEqual([]);
+  });
+});
+
+describe('CanvasFrame: fix request', () => {
+  function failing() {
+    const view = mount('  export default () => <Chart />  ');
+    view.frame.post({ type: 'ready' });
+    view.frame.post({ type: 'error', message: 'Chart is not defined' });
+    return view;
+  }
+
+  it('copies the fix request and says so for 2500 ms', async () => {
+    vi.useFakeTimers();
+    failing();
+    const button = screen.getByRole('button', { name: 'Copy a fix request for your AI' });
+    expect(button.className).toContain(FOCUS_RING);
+    await act(async () => {
+      fireEvent.click(button);
+    });
+    expect(clipboardWrite).toHaveBeenCalledWith(buildFixRequest('  export default () => <Chart />  ', 'Chart is not defined'));
+    expect(button.textContent).toBe('Copied \u2014 paste it into your AI chat');
+    act(() => {
+      vi.advanceTimersByTime(2499);
+    });
+    expect(button.textContent).toBe('Copied \u2014 paste it into your AI chat');
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(button.textContent).toBe('Copy a fix request for your AI');
+  });
+
+  it.each([
+    ['refuses', () => Object.defineProperty(navigator, 'clipboard', { value: { writeText: () => Promise.reject(new Error('denied')) }, configurable: true })],
+    ['is missing', () => Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true })],
+  ])('changes nothing visible when the clipboard %s', async (_why, breakClipboard) => {
+    breakClipboard();
+    failing();
+    const button = screen.getByRole('button', { name: 'Copy a fix request for your AI' });
+    await act(async () => {
+      fireEvent.click(button);
+    });
+    expect(button.textContent).toBe('Copy a fix request for your AI');
+  });
+});

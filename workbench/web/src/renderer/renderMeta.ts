@@ -1,0 +1,14 @@
+import { FRAME_PAGE_PATH } from '@quillo/common/frame/protocol';
+
+/**
+ * What the page passes with each canvas it renders: `project` and `file` go into the render
+ * load log, `id` becomes the frame's storage key.
+ */
+export interface RenderMeta {
+  project: string;
+  file: string;
+  id: string;
+}
+
+/** The frame page on the canvas origin (a different origin from the workbench page). */
+export const CANVAS_FRAME_URL = `quillo://canvas${FRAME_PAGE_PATH}`;
