@@ -18,9 +18,9 @@ const require = createRequire(import.meta.url);
 // The WebKitGTK of Debian 12 and the test Chromium both run ES2020 without down-levelling.
 const TARGET = ['es2020', 'chrome100', 'safari15'];
 
-function buildEnv(mode) {
+function buildEnv(mode, overrides = {}) {
   // The same VITE_* settings the page build sees (.env files and the environment).
-  const env = loadEnv(mode, root, 'VITE_');
+  const env = { ...loadEnv(mode, root, 'VITE_'), ...overrides };
   return { 'import.meta.env': JSON.stringify({ ...env, MODE: mode, PROD: mode === 'production', DEV: mode !== 'production' }) };
 }
 
@@ -45,10 +45,20 @@ async function inlineErrorForwarding(define) {
   return code;
 }
 
-export async function buildFrame({ outDir, mode = 'production' }) {
+// Page tests put a scripted stand-in in place of the component pipeline.
+function replacePipeline(modulePath) {
+  return {
+    name: 'replace-pipeline',
+    setup(b) {
+      b.onResolve({ filter: /^@quillo\/common\/pipeline\/index$/ }, () => ({ path: path.resolve(modulePath) }));
+    },
+  };
+}
+
+export async function buildFrame({ outDir, mode = 'production', env, pipelineModule }) {
   const outFrame = path.join(outDir, 'canvas-runtime');
   await fs.mkdir(path.join(outFrame, 'vendor'), { recursive: true });
-  const define = buildEnv(mode);
+  const define = buildEnv(mode, env);
 
   await build({
     entryPoints: [path.join(sourceDir, 'bootstrap.ts')],
@@ -62,6 +72,7 @@ export async function buildFrame({ outDir, mode = 'production' }) {
     define,
     legalComments: 'none',
     logLevel: 'warning',
+    plugins: pipelineModule ? [replacePipeline(pipelineModule)] : [],
   });
 
   const marker = '<script data-inline="error-forwarding"></script>';
