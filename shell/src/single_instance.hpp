@@ -14,7 +14,17 @@ enum class Outcome {
   HandedOver,  // a running instance took the arguments: exit with status 0
 };
 
-class Guard;
+// Holds the lock and the listening socket of the first instance; releases both when destroyed
+// (on the main thread, after the main loop has ended).
+class Guard {
+ public:
+  struct State;
+  Guard();
+  ~Guard();
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+  std::unique_ptr<State> state;
+};
 
 struct Acquired {
   Outcome outcome;
