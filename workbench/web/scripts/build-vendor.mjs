@@ -165,7 +165,7 @@ async function buildTailwind(outFile) {
     format: 'iife',
     platform: 'browser',
     target: 'es2020',
-    minify: true,
+    minify: !process.env.QUILLO_VENDOR_DEBUG,
     legalComments: 'none',
     outfile: outFile,
     logLevel: 'warning',

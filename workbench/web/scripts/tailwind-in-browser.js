@@ -4,9 +4,15 @@
 // without a build step. The configuration is read from `window.tailwind.config`, which may be
 // set before this script runs or assigned later.
 import postcss from 'postcss';
-import processTailwindFeatures from 'tailwindcss/lib/processTailwindFeatures';
+import processTailwindFeaturesModule from 'tailwindcss/lib/processTailwindFeatures';
 import { createContext } from 'tailwindcss/lib/lib/setupContextUtils';
-import resolveConfig from 'tailwindcss/resolveConfig';
+import resolveConfigModule from 'tailwindcss/resolveConfig';
+
+// This file is an ES module of a "type": "module" package, so a default import of Tailwind's
+// compiled CommonJS gives its exports object rather than its `default` export.
+const defaultExport = (m) => (typeof m === 'function' ? m : m.default);
+const processTailwindFeatures = defaultExport(processTailwindFeaturesModule);
+const resolveConfig = defaultExport(resolveConfigModule);
 
 const DEFAULT_CSS = '@tailwind base;\n@tailwind components;\n@tailwind utilities;';
 const CUSTOM_CSS_SELECTOR = 'style[type="text/tailwindcss"]';
@@ -55,6 +61,8 @@ function resolvedConfig() {
 
 async function generate() {
   const css = customCss();
+  // Nothing to generate yet (the script runs in the head, before the body exists).
+  if (seenClasses.size === 0 && css === DEFAULT_CSS) return;
   const key = css;
   const root = postcss.parse(css);
   if (context === null || contextKey !== key) {

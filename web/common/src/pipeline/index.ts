@@ -20,7 +20,10 @@ export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, 
 export const FRAME_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default Component;'";
 export const PAGE_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default'.";
 
-const MODULE_TIMEOUT_MS = 20_000;
+const env: Record<string, string | undefined> = (import.meta as { env?: Record<string, string | undefined> }).env ?? {};
+
+/** How long a CDN module import may take; a build setting so tests can shorten it. */
+export const MODULE_TIMEOUT_MS = Number(env.VITE_CDN_MODULE_TIMEOUT_MS) > 0 ? Number(env.VITE_CDN_MODULE_TIMEOUT_MS) : 20_000;
 
 function babelFallback(scriptCdnBaseUrl: string): string {
   // Pinned: the current major of the compiler rejects these transpile options.

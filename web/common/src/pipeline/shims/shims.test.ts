@@ -1,9 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import React from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
+import type { ReactLike } from '../reactTypes';
 import { SHADCN_UTILS, cnShim } from './cn';
 import { MISSING_LIBRARY_CLASSES, createMissingLibraryModule } from './missing';
 import { createShadcnUiModule, makeShadcnComponent } from './shadcn';
+
+const react = React as unknown as ReactLike;
 
 describe('cnShim', () => {
   it.each<[string, unknown[], string]>([
@@ -24,7 +27,7 @@ describe('cnShim', () => {
 });
 
 describe('shadcn/ui shim modules', () => {
-  const ui = createShadcnUiModule(() => React) as Record<string, React.ComponentType<Record<string, unknown>>>;
+  const ui = createShadcnUiModule(() => react) as Record<string, React.ComponentType<Record<string, unknown>>>;
 
   it.each([
     ['Button', { className: 'x', asChild: true, children: 'Go' }, '<button class="x">Go</button>'],
@@ -47,14 +50,14 @@ describe('shadcn/ui shim modules', () => {
 
   it('forwards the ref', () => {
     const ref = React.createRef<HTMLButtonElement>();
-    const Button = makeShadcnComponent(React, 'Button') as React.ComponentType<{ ref: unknown }>;
+    const Button = makeShadcnComponent(react, 'Button') as React.ComponentType<{ ref: unknown }>;
     expect(renderToStaticMarkup(React.createElement(Button, { ref }))).toBe('<button></button>');
   });
 });
 
 describe('missing-library module', () => {
   it('renders a box naming the module and member; not an ES module', () => {
-    const mod = createMissingLibraryModule(() => React, 'left-pad') as Record<string, React.ComponentType>;
+    const mod = createMissingLibraryModule(() => react, 'left-pad') as Record<string, React.ComponentType>;
     expect((mod as unknown as { __esModule: boolean }).__esModule).toBe(false);
     expect(renderToStaticMarkup(React.createElement(mod.Pad!))).toBe(
       `<div class="${MISSING_LIBRARY_CLASSES}">Missing Library: left-pad.Pad</div>`,
