@@ -1,0 +1,103 @@
+/**
+ * The library list and the editor draft in the page's local storage. The list is read through
+ * `normalizeCanvasRecord` element by element; text that cannot be read is set aside before the
+ * store writes its list back, and an earlier set-aside copy is never overwritten.
+ */
+import { normalizeCanvasRecord, storedCanvasId, type CanvasRecord } from './canvasRecord';
+import { pageStorage, readStoredText, removeStoredKey, writeStoredText } from './browserStorage';
+
+/** The library: a JSON array of records in list order (the key carries the format's version). */
+export const CANVAS_LIST_KEY = 'tovik_canvases_v2';
+/** Raw text of a library value that could not be read; later cases get numbered keys after it. */
+export const CANVAS_LIST_CORRUPT_KEY = 'tovik_canvases_v2_corrupt';
+/** The editor's text while the editor is open. */
+export const EDITOR_DRAFT_KEY = 'tovik_editor_draft_v1';
+
+const PARSE_ERROR_MESSAGE = 'Local storage parse error; preserved a backup at ';
+
+/**
+ * Keeps `raw` under the first free set-aside key and returns that key, or the key already
+ * holding the same text; null when storage refused the copy.
+ */
+function setAsideCorruptText(raw: string): string | null {
+  for (let n = 1; ; n++) {
+    const key = n === 1 ? CANVAS_LIST_CORRUPT_KEY : `${CANVAS_LIST_CORRUPT_KEY}_${n}`;
+    let existing: string | null;
+    try {
+      existing = pageStorage().getItem(key);
+    } catch {
+      return null;
+    }
+    if (existing === raw) return key;
+    if (existing === null) return writeStoredText(key, raw) ? key : null;
+  }
+}
+
+function reportSetAside(raw: string, error: unknown): void {
+  const key = setAsideCorruptText(raw);
+  if (key) console.error(PARSE_ERROR_MESSAGE + key, error);
+  else console.error('Local storage parse error; the unreadable library text could not be preserved', error);
+}
+
+/** The stored library; never fails. */
+export function loadCanvasList(): CanvasRecord[] {
+  const raw = readStoredText(CANVAS_LIST_KEY);
+  if (!raw) return [];
+
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(raw);
+  } catch (error) {
+    reportSetAside(raw, error);
+    return [];
+  }
+  if (!Array.isArray(parsed)) {
+    setAsideCorruptText(raw);
+    return [];
+  }
+
+  const records: CanvasRecord[] = [];
+  const unreadable: string[] = [];
+  const storedIds = new Set<string>();
+  const idLess: CanvasRecord[] = [];
+  parsed.forEach((element, index) => {
+    try {
+      const record = normalizeCanvasRecord(element);
+      const storedId = storedCanvasId((element as { id?: unknown }).id);
+      if (storedId === null) idLess.push(record);
+      else storedIds.add(storedId);
+      records.push(record);
+    } catch (error) {
+      unreadable.push(`element ${index}: ${error instanceof Error ? error.message : String(error)}`);
+    }
+  });
+  // Ids made for id-less records must collide with no stored id and with each other.
+  for (const record of idLess) {
+    let candidate = record.id;
+    for (let n = 2; storedIds.has(candidate); n++) candidate = `${record.id}-${n}`;
+    record.id = candidate;
+    storedIds.add(candidate);
+  }
+  if (unreadable.length > 0) reportSetAside(raw, new TypeError(`unreadable canvas records set aside (${unreadable.join('; ')})`));
+  return records;
+}
+
+/** Writes the whole list; a storage failure (such as a full quota) reaches the caller. */
+export function saveCanvasList(list: readonly CanvasRecord[]): void {
+  pageStorage().setItem(CANVAS_LIST_KEY, JSON.stringify(list));
+}
+
+/** The stored draft, or "" when there is none or storage fails. */
+export function loadEditorDraft(): string {
+  return readStoredText(EDITOR_DRAFT_KEY) ?? '';
+}
+
+/** Stores a non-empty draft; an empty one removes the key. Failures are ignored. */
+export function saveEditorDraft(text: string): void {
+  if (typeof text === 'string' && text !== '') writeStoredText(EDITOR_DRAFT_KEY, text);
+  else removeStoredKey(EDITOR_DRAFT_KEY);
+}
+
+export function clearEditorDraft(): void {
+  removeStoredKey(EDITOR_DRAFT_KEY);
+}

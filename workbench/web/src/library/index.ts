@@ -1,0 +1,3 @@
+export * from './canvasRecord';
+export * from './canvasStorage';
+export * from './categories';
