@@ -22,9 +22,12 @@ function hostPage(canvasOrigin: string): string {
 <script>
   window.received = [];
   window.others = [];
-  const record = (data) => data instanceof Object && data.blob instanceof Blob
-    ? { ...data, blob: { size: data.blob.size, blobType: data.blob.type } }
-    : data;
+  window.blobs = [];
+  const record = (data) => {
+    if (!(data instanceof Object && data.blob instanceof Blob)) return data;
+    blobs.push(data.blob);
+    return { ...data, blob: { size: data.blob.size, blobType: data.blob.type } };
+  };
   addEventListener('message', (event) => {
     const frame = document.getElementById('canvas-iframe');
     (event.source === frame.contentWindow ? received : others).push(record(event.data));
