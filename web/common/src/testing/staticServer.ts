@@ -50,16 +50,19 @@ function contentType(pathname: string): string {
   return CONTENT_TYPES[path.extname(pathname).toLowerCase()] ?? 'application/octet-stream';
 }
 
-async function readFromRoot(root: string, pathname: string): Promise<Buffer | null> {
-  let decoded: string;
+// The URL path decoded and normalised ("/a/../b" -> "/b"), or null when it cannot be decoded.
+function normalisePath(pathname: string): string | null {
   try {
-    decoded = decodeURIComponent(pathname);
+    return path.posix.normalize(decodeURIComponent(pathname).replace(/\\/g, '/'));
   } catch {
     return null;
   }
-  const relative = path.normalize(decoded).replace(/^([/\\])+/, '');
-  const file = path.resolve(root, relative.endsWith(path.sep) || relative === '' ? path.join(relative, 'index.html') : relative);
-  if (file !== root && !file.startsWith(root + path.sep)) return null;
+}
+
+async function readFromRoot(root: string, pathname: string): Promise<Buffer | null> {
+  const relative = pathname.replace(/^\/+/, '');
+  const file = path.resolve(root, relative === '' || relative.endsWith('/') ? relative + 'index.html' : relative);
+  if (!file.startsWith(root + path.sep)) return null;
   try {
     return await fs.readFile(file);
   } catch {
@@ -82,8 +85,9 @@ export async function startStaticServer(options: StaticServerOptions): Promise<S
         res.end(route.body);
         return;
       }
-      const allowed = !options.allow || options.allow.some((prefix) => pathname.startsWith(prefix));
-      const body = root && allowed ? await readFromRoot(root, pathname) : null;
+      const normal = normalisePath(pathname);
+      const allowed = normal !== null && (!options.allow || options.allow.some((prefix) => normal.startsWith(prefix)));
+      const body = root && allowed ? await readFromRoot(root, normal) : null;
       if (!body) {
         res.writeHead(404, { ...headers, 'Content-Type': 'text/plain; charset=utf-8' });
         res.end('not found');

@@ -1,0 +1,126 @@
+import { describe, expect, it } from 'vitest';
+import { frameTargetOrigin, readFrameToHostMessage, readHostToFrameMessage, UNKNOWN_RUNTIME_ERROR } from './protocol';
+import { errorEventText, plainErrorText, rejectionText } from './errorForwarding';
+import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from './html';
+
+describe('readHostToFrameMessage', () => {
+  it.each([
+    ['a string', 'render', null],
+    ['null', null, null],
+    ['an unknown type', { type: 'bogus' }, null],
+    ['a frame-to-host type', { type: 'ready' }, null],
+    ['render without members', { type: 'render' }, { type: 'render', code: '', kind: null, storageKey: null }],
+    ['render with null code', { type: 'render', code: null, kind: 'html', storageKey: 'k' }, { type: 'render', code: '', kind: 'html', storageKey: 'k' }],
+    ['render with a number as code', { type: 'render', code: 42 }, { type: 'render', code: '42', kind: null, storageKey: null }],
+    ['render with a non-string kind and key', { type: 'render', code: 'x', kind: 1, storageKey: 2 }, { type: 'render', code: 'x', kind: null, storageKey: null }],
+    ['render with an unknown kind string', { type: 'render', code: 'x', kind: 'widget' }, { type: 'render', code: 'x', kind: 'widget', storageKey: null }],
+    ['reset with extra members', { type: 'reset', code: 'x' }, { type: 'reset' }],
+    ['screenshot', { type: 'screenshot' }, { type: 'screenshot' }],
+  ])('%s', (_name, data, expected) => {
+    expect(readHostToFrameMessage(data)).toEqual(expected);
+  });
+});
+
+describe('readFrameToHostMessage', () => {
+  const blob = new Blob(['png'], { type: 'image/png' });
+  const report = { kind: 'html', dependencies: [], status: 'rendered', error: null };
+  it.each([
+    ['not an object', 'ready', null],
+    ['an unknown type', { type: 'render', code: '' }, null],
+    ['ready', { type: 'ready' }, { type: 'ready' }],
+    ['rendered', { type: 'rendered', extra: 1 }, { type: 'rendered' }],
+    ['loadingLibs with a list', { type: 'loadingLibs', libs: ['a', 'b'] }, { type: 'loadingLibs', libs: ['a', 'b'] }],
+    ['loadingLibs without a list', { type: 'loadingLibs', libs: 'a' }, { type: 'loadingLibs', libs: [] }],
+    ['loadReport', { type: 'loadReport', report }, { type: 'loadReport', report }],
+    ['loadReport without a report', { type: 'loadReport' }, null],
+    ['error with a text', { type: 'error', message: 'boom' }, { type: 'error', message: 'boom' }],
+    ['error without a text', { type: 'error', message: { nested: true } }, { type: 'error', message: UNKNOWN_RUNTIME_ERROR }],
+    ['screenshot-error', { type: 'screenshot-error', message: 'no' }, { type: 'screenshot-error', message: 'no' }],
+    ['screenshot-result', { type: 'screenshot-result', blob }, { type: 'screenshot-result', blob }],
+    ['screenshot-result without a blob', { type: 'screenshot-result', blob: 'x' }, null],
+  ])('%s', (_name, data, expected) => {
+    expect(readFrameToHostMessage(data)).toEqual(expected);
+  });
+});
+
+describe('frameTargetOrigin', () => {
+  it.each([
+    ['/canvas-runtime/index.html', 'quillo://canvas/share-view/index.html', 'quillo://canvas'],
+    ['quillo://canvas/canvas-runtime/index.html', 'quillo://app/index.html', 'quillo://canvas'],
+    ['http://127.0.0.1:4100/canvas-runtime/index.html', undefined, 'http://127.0.0.1:4100'],
+    ['../canvas-runtime/index.html', 'http://127.0.0.1:4100/share-view/index.html', 'http://127.0.0.1:4100'],
+    ['about:blank', undefined, '*'],
+    ['not a url', undefined, '*'],
+  ])('%s from %s -> %s', (src, base, expected) => {
+    expect(frameTargetOrigin(src, base)).toBe(expected);
+  });
+});
+
+describe('forwarded error texts', () => {
+  it.each([
+    [{ message: 'Uncaught Error: x', error: new Error('x') }, 'Uncaught Error: x'],
+    [{ message: '', error: new Error('from the object') }, 'from the object'],
+    [{ message: '', error: null }, 'Unknown iframe error'],
+    [{ message: '', error: 'a string thrown' }, 'Unknown iframe error'],
+    [{}, 'Unknown iframe error'],
+  ])('error event %j -> %s', (event, text) => {
+    expect(errorEventText(event)).toBe(text);
+  });
+
+  it.each([
+    [new Error('rejected'), 'rejected'],
+    [{ message: 'plain object' }, 'plain object'],
+    [undefined, 'undefined'],
+    [null, 'null'],
+    [42, '42'],
+    [new Error(''), 'Error'],
+    [Object.create(null), '[object Object]'],
+  ])('rejection %s -> %s', (reason, text) => {
+    expect(rejectionText(reason)).toBe(text);
+  });
+
+  it.each([
+    [undefined, 'Unknown runtime error.'],
+    [new TypeError('bad'), 'bad'],
+    ['text', 'text'],
+  ])('caught failure %s -> %s', (error, text) => {
+    expect(plainErrorText(error)).toBe(text);
+  });
+});
+
+describe('looksLikeHtmlDocument', () => {
+  it.each([
+    ['<!DOCTYPE html><p>', true],
+    ['\n\n   <!doctype   HTML>', true],
+    ['<html>', true],
+    ['<html lang="en">', true],
+    ['<HTML\n>', true],
+    ['<htmlx>', false],
+    ['<!doctype svg>', false],
+    ['<div>hi</div>', false],
+    ['<head><title>x</title></head>', false],
+    ['export default function App() {}', false],
+    ['', false],
+  ])('%j -> %s', (code, expected) => {
+    expect(looksLikeHtmlDocument(code)).toBe(expected);
+  });
+});
+
+describe('htmlCanvasSrcdoc', () => {
+  const shimStart = '<script>(function';
+  it.each([
+    ['a page without a doctype', '<p>x</p>', '', '<p>x</p>'],
+    ['a page with a doctype', '<!DOCTYPE html><p>x</p>', '<!DOCTYPE html>', '<p>x</p>'],
+    ['a doctype after white space and a comment', '\n<!-- made by hand -->\n<!doctype html>\n<html></html>', '\n<!-- made by hand -->\n<!doctype html>', '\n<html></html>'],
+  ])('%s keeps standards mode and puts the shim before all scripts', (_name, html, before, after) => {
+    const srcdoc = htmlCanvasSrcdoc(html, '__cv__:k:', 'k');
+    expect(srcdoc.startsWith(before + shimStart)).toBe(true);
+    expect(srcdoc.endsWith('</script>' + after)).toBe(true);
+    expect(srcdoc).toContain('("__cv__:k:")');
+    expect(srcdoc).toContain('("k")');
+  });
+
+  it('leaves the page as it is without a prefix', () => {
+    expect(htmlCanvasSrcdoc('<p>x</p>', null, 'k')).toBe('<p>x</p>');
+  });
+});
