@@ -61,6 +61,10 @@ struct AppConfig {
   std::string window_icon_png;
 };
 
+// The process's command line as the program should read it (program path first): under the
+// end-to-end driver (QUILLO_AUTOMATION=1) without the driver's own "--automation" flag.
+std::vector<std::string> program_arguments(int argc, char** argv);
+
 // Runs the shell: plug-ins (single instance), window "main", start-up hook, event loop.
 // Returns the process exit status; on a set-up failure prints
 // "error while running application: <error>" to stderr and returns non-zero.

@@ -1,0 +1,215 @@
+#include "bridge_protocol.hpp"
+
+#include <charconv>
+
+#include "asset_server.hpp"
+#include "secret.hpp"
+
+namespace shell {
+namespace {
+
+// The page's bridge writes the secret and the id first, so a message too large or too broken to
+// parse can still be refused to its sender, once the sender has proved the secret.
+std::optional<uint64_t> id_from_prefix(std::string_view text, std::string_view secret) {
+  constexpr std::string_view kHead = R"({"secret":")";
+  constexpr std::string_view kMid = R"(","id":)";
+  if (text.substr(0, kHead.size()) != kHead) return std::nullopt;
+  text.remove_prefix(kHead.size());
+  if (text.size() < secret.size() || !secrets_equal(text.substr(0, secret.size()), secret)) return std::nullopt;
+  text.remove_prefix(secret.size());
+  if (text.substr(0, kMid.size()) != kMid) return std::nullopt;
+  text.remove_prefix(kMid.size());
+  uint64_t id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end == text.data() || end == text.data() + text.size() || *end != ',') return std::nullopt;
+  return id;
+}
+
+DecodedMessage refusal(std::string error, std::optional<uint64_t> reply_id = std::nullopt) {
+  DecodedMessage out;
+  out.error = std::move(error);
+  out.reply_id = reply_id;
+  return out;
+}
+
+// JSON text of `value` that is also a JavaScript expression. Invalid UTF-8 from native code
+// becomes U+FFFD instead of throwing.
+std::string to_script_json(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+DecodedMessage decode_bridge_message(std::string_view text, std::string_view secret) {
+  if (text.size() > kMaxBridgeMessageBytes) {
+    return refusal("the bridge message is too large", id_from_prefix(text, secret));
+  }
+  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded() || !message.is_object()) {
+    return refusal("the bridge message is not a JSON object", id_from_prefix(text, secret));
+  }
+  const auto s = message.find("secret");
+  if (s == message.end() || !s->is_string() || !secrets_equal(s->get_ref<const std::string&>(), secret)) {
+    return refusal("the bridge message does not carry the launch secret");
+  }
+  const auto id = message.find("id");
+  if (id == message.end() || !id->is_number_unsigned()) return refusal("the bridge message has no id");
+  const uint64_t reply_id = id->get<uint64_t>();
+  const auto command = message.find("command");
+  if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty()) {
+    return refusal("the bridge message names no command", reply_id);
+  }
+  BridgeRequest request;
+  request.id = reply_id;
+  request.command = command->get<std::string>();
+  const auto args = message.find("args");
+  if (args == message.end() || args->is_null()) {
+    request.args = json::object();
+  } else if (args->is_object()) {
+    request.args = std::move(*args);
+  } else {
+    return refusal("invalid args for command `" + request.command + "`: expected a JSON object", reply_id);
+  }
+  DecodedMessage out;
+  out.request = std::move(request);
+  return out;
+}
+
+std::string delivery_script(const std::vector<PageDelivery>& batch) {
+  std::string script = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
+  bool first = true;
+  for (const auto& item : batch) {
+    if (!first) script += ',';
+    first = false;
+    if (item.kind == PageDelivery::Kind::Answer) {
+      script += "[0," + std::to_string(item.id) + (item.ok ? ",true," : ",false,") + to_script_json(item.payload) + "]";
+    } else {
+      script += "[1," + to_script_json(json(item.event)) + "," + to_script_json(item.payload) + "]";
+    }
+  }
+  // The script's own value is not wanted; `void 0` keeps the web view from serialising one.
+  script += "]);void 0;";
+  return script;
+}
+
+std::string bridge_user_script(std::string_view secret) {
+  // Runs at document start, before any page script, so the handler and the JSON functions it
+  // captures are the web view's own.
+  std::string script = R"JS((function () {
+  'use strict';
+  if (window.top !== window || location.protocol !== 'quillo:' || location.host !== 'app') return;
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  var handler = handlers && handlers['@HANDLER@'];
+  if (!handler) return;
+  var post = handler.postMessage.bind(handler);
+  var stringify = JSON.stringify;
+  var secret = '@SECRET@';
+  var fileUrlPrefix = '@FILE_PREFIX@';
+  var maxLength = @MAX_LENGTH@;
+  var pending = new Map();
+  var listeners = new Map();
+  var nextId = 1;
+
+  function errorText(e) {
+    return e instanceof Error ? e.message : String(e);
+  }
+
+  function invoke(command, args) {
+    return new Promise(function (resolve, reject) {
+      if (typeof command !== 'string' || command === '') {
+        reject('the bridge message names no command');
+        return;
+      }
+      var id = nextId++;
+      var text;
+      try {
+        text = stringify({ secret: secret, id: id, command: command, args: args === undefined ? {} : args });
+      } catch (e) {
+        reject('invalid args for command `' + command + '`: ' + errorText(e));
+        return;
+      }
+      if (text.length > maxLength) {
+        reject('the bridge message is too large');
+        return;
+      }
+      pending.set(id, { resolve: resolve, reject: reject });
+      try {
+        post(text);
+      } catch (e) {
+        pending.delete(id);
+        reject(errorText(e));
+      }
+    });
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise.reject('the event handler is not a function');
+    var entry = { handler: handler };
+    var list = listeners.get(event);
+    if (!list) listeners.set(event, (list = []));
+    list.push(entry);
+    return Promise.resolve(function unlisten() {
+      var current = listeners.get(event);
+      if (!current) return;
+      var at = current.indexOf(entry);
+      if (at >= 0) current.splice(at, 1);
+      if (current.length === 0) listeners.delete(event);
+    });
+  }
+
+  // Events run as microtasks, like the promise reactions of answers, so a page sees answers
+  // and events in the order the native side issued them.
+  function dispatch(event, payload) {
+    queueMicrotask(function () {
+      var list = listeners.get(event);
+      if (!list) return;
+      list.slice().forEach(function (entry) {
+        try {
+          entry.handler({ event: event, payload: payload });
+        } catch (e) {
+          console.error(e);
+        }
+      });
+    });
+  }
+
+  function deliver(batch) {
+    for (var i = 0; i < batch.length; i++) {
+      var item = batch[i];
+      if (item[0] === 0) {
+        var call = pending.get(item[1]);
+        if (!call) continue;
+        pending.delete(item[1]);
+        if (item[2]) call.resolve(item[3]);
+        else call.reject(item[3]);
+      } else {
+        dispatch(item[1], item[2]);
+      }
+    }
+  }
+
+  function convertFileSrc(path) {
+    return fileUrlPrefix + encodeURIComponent(String(path));
+  }
+
+  Object.defineProperty(window, '__QUILLO_DELIVER__', { value: deliver });
+  Object.defineProperty(window, '__QUILLO__', {
+    value: Object.freeze({ invoke: invoke, listen: listen, convertFileSrc: convertFileSrc }),
+    enumerable: true,
+  });
+})();
+)JS";
+  replace_all(script, "@HANDLER@", kBridgeHandlerName);
+  replace_all(script, "@SECRET@", secret);
+  replace_all(script, "@FILE_PREFIX@", local_file_url_prefix(secret));
+  replace_all(script, "@MAX_LENGTH@", std::to_string(kMaxBridgeMessageBytes));
+  return script;
+}
+
+}  // namespace shell

@@ -1,0 +1,57 @@
+#pragma once
+// The page bridge's wire format, both ways.
+//
+// Page -> native: one JSON text per message, {"secret", "id", "command", "args"}, posted to the
+// script message handler. The handler is visible to every frame, so a message without the
+// per-launch secret is dropped unanswered: answering it would let a frame settle (reject) the
+// workbench page's own pending calls by guessing their ids.
+//
+// Native -> page: a script calling the bridge's delivery function with a batch of answers and
+// events in the order they were issued.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/json.hpp"
+
+namespace shell {
+
+// Bigger messages are refused (the page's side refuses them before posting, too).
+inline constexpr size_t kMaxBridgeMessageBytes = 128u * 1024u * 1024u;
+
+// Name of the script message handler (window.webkit.messageHandlers.<name>).
+inline constexpr std::string_view kBridgeHandlerName = "quillo";
+
+struct BridgeRequest {
+  uint64_t id = 0;
+  std::string command;
+  json args;  // always an object
+};
+
+struct DecodedMessage {
+  std::optional<BridgeRequest> request;
+  // When `request` is empty: why. `reply_id` is set when the sender proved the secret, so
+  // the refusal can be answered to it.
+  std::string error;
+  std::optional<uint64_t> reply_id;
+};
+
+DecodedMessage decode_bridge_message(std::string_view text, std::string_view secret);
+
+struct PageDelivery {
+  enum class Kind { Answer, Event } kind = Kind::Event;
+  uint64_t id = 0;    // Answer
+  bool ok = true;     // Answer: resolve or reject
+  std::string event;  // Event
+  json payload;
+};
+
+// A script delivering `batch` to the bridge in order; a page without the bridge ignores it.
+std::string delivery_script(const std::vector<PageDelivery>& batch);
+
+// The user script defining window.__QUILLO__ in the top frame of quillo://app/ pages.
+std::string bridge_user_script(std::string_view secret);
+
+}  // namespace shell

@@ -1,0 +1,50 @@
+#include "launch.hpp"
+
+#include <string_view>
+
+namespace shell {
+namespace {
+
+std::string xdg_dir(const char* value, std::string_view home, std::string_view fallback) {
+  if (value && value[0] == '/') return value;
+  return std::string(home) + "/" + std::string(fallback);
+}
+
+}  // namespace
+
+bool automation_requested(const char* quillo_automation_env) {
+  return quillo_automation_env && std::string_view(quillo_automation_env) == "1";
+}
+
+std::vector<std::string> launch_arguments(int argc, char** argv, bool automation) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) {
+    if (!argv[i]) continue;
+    if (automation && i > 0 && std::string_view(argv[i]) == "--automation") continue;
+    args.emplace_back(argv[i]);
+  }
+  return args;
+}
+
+ProfileDirs profile_dirs(std::string_view profile_dir, std::string_view identifier, const char* xdg_data_home,
+                         const char* xdg_cache_home, std::string_view home) {
+  ProfileDirs dirs;
+  dirs.data = profile_dir.empty() ? xdg_dir(xdg_data_home, home, ".local/share") + "/" + std::string(identifier)
+                                  : std::string(profile_dir);
+  dirs.cache = xdg_dir(xdg_cache_home, home, ".cache") + "/" + std::string(identifier);
+  return dirs;
+}
+
+}  // namespace shell
+
+#include <cstdlib>
+
+#include "shell/app_config.hpp"
+
+namespace shell {
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return launch_arguments(argc, argv, automation_requested(std::getenv("QUILLO_AUTOMATION")));
+}
+
+}  // namespace shell

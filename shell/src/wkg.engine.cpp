@@ -1,0 +1,397 @@
+// The GTK 3 / WebKitGTK side of the shell. Everything that can be decided without a web view
+// (what a URL answers, message decoding, delivery order) lives in plain modules; this file only
+// wires them to WebKit.
+#include "wkg.engine.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+
+#include "asset_server.hpp"
+#include "bridge_protocol.hpp"
+#include "launch.hpp"
+#include "main_queue.hpp"
+#include "secret.hpp"
+#include "shell/page_api.hpp"
+#include "url.hpp"
+#include "wkg.main_window.hpp"
+#include "worker_pool.hpp"
+
+namespace shell {
+namespace {
+
+GtkWindow* g_main_window = nullptr;
+WebKitWebView* g_main_web_view = nullptr;
+
+constexpr const char* kStartOrigin = "quillo://app/";
+
+bool is_app_page(const char* uri) {
+  if (!uri) return false;
+  const auto parts = split_quillo_url(uri);
+  return parts && parts->host == kAppHost;
+}
+
+void finish(WebKitURISchemeRequest* request, Response response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(answer, response.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::optional<std::string> read_regular_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+namespace wkg {
+GtkWindow* main_window() { return g_main_window; }
+WebKitWebView* main_web_view() { return g_main_web_view; }
+}  // namespace wkg
+
+struct Engine::Impl {
+  Engine& self;
+  AppConfig& config;
+  const bool automation;
+  const std::string secret = make_secret();
+  std::shared_ptr<MainQueue> queue;
+  std::unique_ptr<PageApi> page_api;
+  WebKitWebContext* context = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool handed_to_automation = false;
+  int refusals_logged = 0;
+
+  Impl(Engine& engine, AppConfig& cfg, bool automation_mode)
+      : self(engine),
+        config(cfg),
+        automation(automation_mode),
+        queue(std::make_shared<MainQueue>([this] {
+          // Thread-safe; default priority so a stream of events is not starved by idle work.
+          g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::drain, this, nullptr);
+        })),
+        page_api(std::make_unique<PageApi>(
+            cfg.page_api, PageApiContext{cfg.identity.product_name, cfg.identity.version, cfg.identity.identifier,
+                                         cfg.resource_dir})) {}
+
+  static gboolean drain(gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    run_in_order(impl->queue->take_all(), [impl](std::vector<PageDelivery> batch) { impl->deliver(batch); });
+    return G_SOURCE_REMOVE;
+  }
+
+  void deliver(const std::vector<PageDelivery>& batch) {
+    if (!view) return;
+    const std::string script = delivery_script(batch);
+    // No world name: the page's own world, where the bridge lives. Main frame only.
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  // --- the quillo scheme -----------------------------------------------------------------
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<Impl*>(data)->serve(request);
+  }
+
+  void serve(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const auto parts = split_quillo_url(uri ? uri : "");
+    if (parts && parts->host == kLocalFileHost) {
+      serve_local_file(request, uri);
+      return;
+    }
+    finish(request, serve_asset(config.assets, uri ? uri : ""));
+  }
+
+  void serve_local_file(WebKitURISchemeRequest* request, const char* uri) {
+    auto path = local_file_path(uri, secret);
+    if (!path || !page_api->may_read(*path)) {
+      finish(request, not_found());
+      return;
+    }
+    // Reading may take long (a large file, a slow disk): off the main thread, answered back on it.
+    g_object_ref(request);
+    worker_pool().post([this, request, path = std::move(*path)] {
+      auto bytes = read_regular_file(path);
+      Response response = bytes ? local_file_response(path, std::move(*bytes)) : not_found();
+      queue->push(MainTask([request, response = std::move(response)]() mutable {
+        finish(request, std::move(response));
+        g_object_unref(request);
+      }));
+    });
+  }
+
+  // --- bridge ------------------------------------------------------------------------------
+
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) {
+      static_cast<Impl*>(data)->log_refusal("the bridge message is not a JSON text");
+      return;
+    }
+    char* text = jsc_value_to_string(value);
+    static_cast<Impl*>(data)->receive(text ? text : "");
+    g_free(text);
+  }
+
+  void log_refusal(const std::string& why) {
+    // Only the first few: a frame posting junk in a loop must not flood the log.
+    if (refusals_logged < 5) {
+      ++refusals_logged;
+      std::cerr << "refused a bridge message: " << why << "\n";
+    }
+  }
+
+  Responder responder(uint64_t id) {
+    return Responder([queue = queue, id](bool ok, json payload) {
+      queue->push(PageDelivery{PageDelivery::Kind::Answer, id, ok, {}, std::move(payload)});
+    });
+  }
+
+  void receive(std::string_view text) {
+    DecodedMessage message = decode_bridge_message(text, secret);
+    if (!message.request) {
+      if (message.reply_id) {
+        responder(*message.reply_id).reject(message.error);
+      } else {
+        log_refusal(message.error);
+      }
+      return;
+    }
+    BridgeRequest& request = *message.request;
+    const Responder reply = responder(request.id);
+    try {
+      route(request.command, request.args, reply);
+    } catch (const std::exception& e) {
+      reply.reject(e.what());
+    } catch (...) {
+      reply.reject("command " + request.command + " failed");
+    }
+  }
+
+  void route(const std::string& command, const json& args, const Responder& reply) {
+    if (automation && command == "__test.emitBurst") {
+      emit_burst(args, reply);
+    } else if (command.find('.') != std::string::npos) {
+      page_api->call(self, command, args, reply);
+    } else if (config.command_handler) {
+      config.command_handler(self, command, args, reply);
+    } else {
+      reply.reject("command " + command + " not found");
+    }
+  }
+
+  // Test mode only: `count` events "__test.burst" {index} from a worker thread, then the
+  // answer {count}, so a test can check that the page sees every event before the answer.
+  void emit_burst(const json& args, const Responder& reply) {
+    const auto count = args.find("count");
+    if (count == args.end() || !count->is_number_unsigned() || count->get<uint64_t>() > 100000) {
+      reply.reject("invalid args `count` for command `__test.emitBurst`: expected an integer from 0 to 100000");
+      return;
+    }
+    std::thread([this, reply, n = count->get<uint64_t>()] {
+      for (uint64_t i = 0; i < n; ++i) self.emit("__test.burst", json{{"index", i}});
+      reply.resolve(json{{"count", n}});
+    }).detach();
+  }
+
+  // --- policies ----------------------------------------------------------------------------
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // This signal only reports main-frame navigations; frames navigate freely. The top page
+        // stays the workbench page (a dropped file, for one, would otherwise replace it).
+        if (is_app_page(uri)) {
+          webkit_policy_decision_use(decision);
+        } else {
+          webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+    // The workbench page reads the clipboard through the web platform (paste buttons); the
+    // request comes with a user gesture. Nothing else is granted.
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && is_app_page(webkit_web_view_get_uri(view))) {
+      webkit_permission_request_allow(request);
+    } else {
+      webkit_permission_request_deny(request);
+    }
+    return TRUE;
+  }
+
+  // --- automation --------------------------------------------------------------------------
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, impl->config.identity.product_name.c_str());
+    unsigned major = 0, minor = 0, micro = 0;
+    if (std::sscanf(impl->config.identity.version.c_str(), "%u.%u.%u", &major, &minor, &micro) >= 1) {
+      webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                          static_cast<guint64>(micro));
+    }
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Impl::on_automation_create_web_view), impl);
+  }
+
+  // The driver's session gets window "main" itself, already on its start page, so a test
+  // starts where a user starts. Further windows are refused.
+  static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->handed_to_automation || !impl->view) return nullptr;
+    impl->handed_to_automation = true;
+    return impl->view;
+  }
+
+  // --- window ------------------------------------------------------------------------------
+
+  std::string open() {
+    const char* home = g_get_home_dir();
+    const ProfileDirs dirs = profile_dirs(config.profile_dir, config.identity.identifier, std::getenv("XDG_DATA_HOME"),
+                                          std::getenv("XDG_CACHE_HOME"), home ? home : "");
+    WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+        "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr);
+    if (!data_manager) return "the web view profile could not be created";
+    context = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+    if (!context) return "the web view could not be created";
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    // Secure: the page is a secure context (clipboard, crypto.subtle). CORS-enabled: module
+    // scripts and fetch work across quillo:// hosts under the usual rules.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
+    webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), &Impl::on_scheme_request, this,
+                                           nullptr);
+
+    if (automation) {
+      webkit_web_context_set_automation_allowed(context, TRUE);
+      g_signal_connect(context, "automation-started", G_CALLBACK(&Impl::on_automation_started), this);
+    }
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    g_signal_connect(content, ("script-message-received::" + std::string(kBridgeHandlerName)).c_str(),
+                     G_CALLBACK(&Impl::on_script_message), this);
+    if (!webkit_user_content_manager_register_script_message_handler(content, std::string(kBridgeHandlerName).c_str())) {
+      g_object_unref(content);
+      return "the page bridge could not be registered";
+    }
+    const std::string source = bridge_user_script(secret);
+    const char* allow[] = {"quillo://app/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                        "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                        nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    if (!view) return "the web view could not be created";
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
+    g_signal_connect(view, "create", G_CALLBACK(&Impl::on_create), this);
+    g_signal_connect(view, "permission-request", G_CALLBACK(&Impl::on_permission_request), this);
+
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), config.window.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), config.window.width, config.window.height);
+    set_icon();
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    g_signal_connect(window, "destroy", G_CALLBACK(&Impl::on_window_destroyed), this);
+    g_main_window = GTK_WINDOW(window);
+    g_main_web_view = view;
+
+    const std::string start = kStartOrigin + config.window.page;
+    webkit_web_view_load_uri(view, start.c_str());
+    gtk_widget_show_all(window);
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    return {};
+  }
+
+  void set_icon() {
+    if (config.window_icon_png.empty()) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const auto* bytes = reinterpret_cast<const guchar*>(config.window_icon_png.data());
+    if (gdk_pixbuf_loader_write(loader, bytes, config.window_icon_png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(GTK_WINDOW(window), icon);
+    } else {
+      gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+  }
+
+  static void on_window_destroyed(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->view = nullptr;
+    impl->window = nullptr;
+    g_main_window = nullptr;
+    g_main_web_view = nullptr;
+    gtk_main_quit();
+  }
+};
+
+Engine::Engine(AppConfig& config, bool automation) : impl_(std::make_unique<Impl>(*this, config, automation)) {}
+
+Engine::~Engine() = default;
+
+std::string Engine::open_main_window() { return impl_->open(); }
+
+void Engine::emit(const std::string& event, const json& payload) {
+  impl_->queue->push(PageDelivery{PageDelivery::Kind::Event, 0, true, event, payload});
+}
+
+void Engine::post_to_main(std::function<void()> task) { impl_->queue->push(MainTask(std::move(task))); }
+
+void Engine::present_main_window() {
+  if (impl_->window) gtk_window_present(GTK_WINDOW(impl_->window));
+}
+
+}  // namespace shell
