@@ -12,8 +12,8 @@ import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromiu
 import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
 import type { RenderMeta } from '../renderMeta';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const workbenchWeb = path.resolve(here, '../../..');
+// The workbench/web folder; callers that bundle this module pass it (import.meta.url moves).
+const defaultRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const run = promisify(execFile);
 
 export interface BridgeHost {
@@ -22,8 +22,8 @@ export interface BridgeHost {
   show(code: string | null, meta: RenderMeta | null): Promise<number>;
   /** The frame page (cross-origin; Playwright reaches into it for checks). */
   frame(): Frame;
-  /** Waits until the frame has posted a message matching `type` after the first `from` messages. */
-  waitForMessage(type: string, from?: number): Promise<{ at: number; data: { type: string; [k: string]: unknown } }>;
+  /** Waits for the first message of one of `types` after the first `from` messages of the frame. */
+  waitForMessage(types: string | readonly string[], from?: number): Promise<{ at: number; data: { type: string; [k: string]: unknown } }>;
   messageCount(): Promise<number>;
 }
 
@@ -34,9 +34,9 @@ export interface BridgeHarness {
   close(): Promise<void>;
 }
 
-async function bundleHost(): Promise<string> {
+async function bundleHost(root: string): Promise<string> {
   const result = await build({
-    entryPoints: [path.join(here, 'bridgeHost.tsx')],
+    entryPoints: [path.join(root, 'src/renderer/testing/bridgeHost.tsx')],
     bundle: true,
     write: false,
     format: 'esm',
@@ -48,16 +48,20 @@ async function bundleHost(): Promise<string> {
   return result.outputFiles[0].text;
 }
 
-/** `dist`: an already built workbench folder; otherwise one is built into a temporary folder. */
-export async function startBridgeHarness(options: { dist?: string } = {}): Promise<BridgeHarness> {
+/**
+ * `dist`: an already built workbench folder; otherwise one is built into a temporary folder.
+ * `root`: the workbench/web folder.
+ */
+export async function startBridgeHarness(options: { dist?: string; root?: string } = {}): Promise<BridgeHarness> {
+  const root = options.root ?? defaultRoot;
   let dist = options.dist;
   let ownDist = false;
   if (!dist) {
     dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bridge-dist-'));
     ownDist = true;
-    await run(process.execPath, [path.join(workbenchWeb, 'scripts/build.mjs'), '--outDir', dist], { cwd: workbenchWeb });
+    await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], { cwd: root });
   }
-  const appRoutes: Record<string, { body: string }> = { '/test/bridge-host.js': { body: await bundleHost() } };
+  const appRoutes: Record<string, { body: string }> = { '/test/bridge-host.js': { body: await bundleHost(root) } };
   const server = await startTwoOriginServer({ dist, appRoutes });
   const frameSrc = server.canvas.url('/canvas-runtime/index.html');
   appRoutes['/test/bridge-host.html'] = {
@@ -81,13 +85,14 @@ export async function startBridgeHarness(options: { dist?: string } = {}): Promi
         return f;
       },
       messageCount: messages,
-      waitForMessage: async (type, from = 0) => {
+      waitForMessage: async (types, from = 0) => {
+        const wanted = typeof types === 'string' ? [types] : [...types];
         const handle = await page.waitForFunction(
-          ([t, n]) => {
+          ({ t, n }) => {
             const all = (window as unknown as { frameMessages: Array<{ data: { type?: string } }> }).frameMessages;
-            return all.slice(n as number).find((m) => m.data && m.data.type === t) ?? null;
+            return all.slice(n).find((m) => m.data && t.includes(m.data.type ?? '')) ?? null;
           },
-          [type, from] as const,
+          { t: wanted, n: from },
         );
         return (await handle.jsonValue()) as { at: number; data: { type: string } };
       },
