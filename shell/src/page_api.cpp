@@ -1,21 +1,65 @@
-// Placeholder until the page-API modules land: every call is refused.
+// The page-API dispatcher: the allowlist check, then the call's handler on the worker pool
+// (blocking work) or on the main thread (GTK work).
 #include "shell/page_api.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "page_api/calls.hpp"
+#include "worker_pool.hpp"
 
 namespace shell {
 
+using page_api::Args;
+using page_api::CallEntry;
+using page_api::CallEnv;
+using page_api::CallError;
+
 struct PageApi::Impl {
-  PageApiConfig config;
-  PageApiContext context;
+  std::shared_ptr<CallEnv> env;
 };
 
 PageApi::PageApi(PageApiConfig config, PageApiContext context)
-    : impl_(std::make_unique<Impl>(Impl{std::move(config), std::move(context)})) {}
+    : impl_(std::make_unique<Impl>(Impl{std::make_shared<CallEnv>(std::move(config), std::move(context))})) {}
+
 PageApi::~PageApi() = default;
 
-void PageApi::call(AppHandle&, const std::string& command, const json&, Responder reply) {
-  reply.reject(command + " is not allowed");
+namespace {
+
+template <typename Fn>
+void answer_errors(const std::string& command, const Responder& reply, Fn&& fn) {
+  try {
+    fn();
+  } catch (const CallError& e) {
+    reply.reject(e.what());
+  } catch (const std::exception& e) {
+    reply.reject(command + ": " + e.what());
+  }
 }
 
-bool PageApi::may_read(const std::string&) const { return false; }
+}  // namespace
+
+void PageApi::call(AppHandle& app, const std::string& command, const json& args, Responder reply) {
+  const std::vector<std::string>& offered = impl_->env->config.offered;
+  const CallEntry* entry = page_api::find_call(command);
+  if (!entry || std::find(offered.begin(), offered.end(), command) == offered.end()) {
+    reply.reject(page_api::refusal_text(command));
+    return;
+  }
+  if (entry->worker) {
+    worker_pool().post([env = impl_->env, fn = entry->worker, command, args, reply] {
+      answer_errors(command, reply, [&] { reply.resolve(fn(Args(command, args), *env)); });
+    });
+    return;
+  }
+  answer_errors(command, reply, [&] { entry->main(Args(command, args), impl_->env, app, reply); });
+}
+
+bool PageApi::may_read(const std::string& path) const {
+  namespace fs = std::filesystem;
+  if (path.empty() || path.front() != '/' || page_api::has_parent_step(path)) return false;
+  const auto resolved = page_api::resolve_links(fs::path(path).lexically_normal());
+  return resolved && impl_->env->scope.allows(*resolved);
+}
 
 }  // namespace shell

@@ -1,0 +1,103 @@
+#pragma once
+// Helpers for the page-API tests: temp folders, a recording AppHandle, and a blocking call.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+#include "shell/page_api.hpp"
+
+namespace page_api_test {
+
+namespace fs = std::filesystem;
+using shell::json;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "quillo-pageapi-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+    path_ = fs::canonical(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  std::string str(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class RecordingApp : public shell::AppHandle {
+ public:
+  void emit(const std::string& event, const json& payload) override { events.emplace_back(event, payload); }
+  void post_to_main(std::function<void()> task) override { task(); }
+  void present_main_window() override {}
+  std::vector<std::pair<std::string, json>> events;
+};
+
+struct Answer {
+  bool ok = false;
+  json value;
+  std::string error() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
+};
+
+inline Answer call(shell::PageApi& api, shell::AppHandle& app, const std::string& command, const json& args = json::object()) {
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
+  api.call(app, command, args, shell::Responder([promise](bool ok, json value) { promise->set_value({ok, std::move(value)}); }));
+  if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << command << " never answered";
+    return {};
+  }
+  return future.get();
+}
+
+}  // namespace page_api_test

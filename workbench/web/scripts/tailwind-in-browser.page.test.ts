@@ -1,0 +1,109 @@
+// The in-browser Tailwind build (canvas-runtime/tailwindcss.js) in headless Chromium: classes in
+// the page, classes that appear later, variants and arbitrary values, and a configuration given
+// before or after the script runs.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Page } from 'playwright-core';
+import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
+import { startStaticServer, type StaticServer } from '@quillo/common/testing/staticServer';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+const page = (head: string, body: string) =>
+  `<!doctype html><html><head>${head}<script src="/canvas-runtime/tailwindcss.js"></script></head><body>${body}</body></html>`;
+
+const CONFIG = `<script>window.tailwind = { config: { corePlugins: { preflight: false },
+  theme: { extend: { colors: { brand: 'rgb(1, 2, 3)' } } } } };</script>`;
+
+let dist: string;
+let server: StaticServer;
+let browser: TestBrowser;
+
+beforeAll(async () => {
+  dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-tailwind-'));
+  execFileSync(process.execPath, [path.join(here, 'build-vendor.mjs'), '--outDir', dist], { stdio: 'pipe' });
+  server = await startStaticServer({
+    root: dist,
+    routes: {
+      '/configured.html': { body: page(CONFIG, '<div id="a" class="bg-brand p-4 w-[37px]">a</div><h1 id="h">plain</h1>') },
+      '/late.html': { body: page('', '<div id="a" class="bg-brand">a</div>') },
+      '/default.html': { body: page('', '<h1 id="h">heading</h1><button id="b" class="mt-2">b</button>') },
+    },
+  });
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (dist) await fs.rm(dist, { recursive: true, force: true });
+});
+
+async function open(pathname: string): Promise<Page> {
+  const p = await browser.newPage();
+  const errors: string[] = [];
+  p.on('console', (m) => {
+    // The favicon's 404 is not ours.
+    if ((m.type() === 'error' || m.type() === 'warning') && !m.text().startsWith('Failed to load resource')) errors.push(m.text());
+  });
+  p.on('pageerror', (e) => errors.push(e.message));
+  await p.goto(server.url(pathname));
+  (p as Page & { errors: string[] }).errors = errors;
+  return p;
+}
+
+const style = (p: Page, selector: string, property: string) =>
+  p.locator(selector).evaluate((el, prop) => getComputedStyle(el).getPropertyValue(prop), property);
+
+describe('in-browser Tailwind', () => {
+  it('styles the page with the configuration set before it, preflight off', async () => {
+    const p = await open('/configured.html');
+    await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(1, 2, 3)');
+    expect(await style(p, '#a', 'padding-top')).toBe('16px');
+    expect(await style(p, '#a', 'width')).toBe('37px');
+    // Without the reset a heading keeps the browser's bold.
+    expect(await style(p, '#h', 'font-weight')).toBe('700');
+    expect((p as Page & { errors: string[] }).errors).toEqual([]);
+    await p.close();
+  });
+
+  it('generates classes of elements and class attributes that appear later, variants included', async () => {
+    const p = await open('/configured.html');
+    await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(1, 2, 3)');
+    await p.evaluate(() => {
+      const el = document.createElement('div');
+      el.id = 'late';
+      el.className = 'text-blue-600 hover:text-red-500 md:flex';
+      document.body.appendChild(el);
+      document.getElementById('a')!.className = 'bg-red-500';
+    });
+    await expect.poll(() => style(p, '#late', 'color')).toBe('rgb(37, 99, 235)');
+    await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(239, 68, 68)');
+    const css = await p.locator('style[data-tailwind-in-browser]').textContent();
+    expect(css).toContain('.hover\\:text-red-500:hover');
+    expect(css).toContain('@media (min-width: 768px)');
+    await p.close();
+  });
+
+  it('a configuration assigned after the script ran takes effect', async () => {
+    const p = await open('/late.html');
+    await p.evaluate(() => {
+      (window as unknown as { tailwind: { config: unknown } }).tailwind.config = {
+        theme: { extend: { colors: { brand: 'rgb(4, 5, 6)' } } },
+      };
+    });
+    await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(4, 5, 6)');
+    await p.close();
+  });
+
+  it('without a configuration the default theme and the reset apply', async () => {
+    const p = await open('/default.html');
+    await expect.poll(() => style(p, '#b', 'margin-top')).toBe('8px');
+    expect(await style(p, '#h', 'font-weight')).toBe('400');
+    await p.close();
+  });
+});
