@@ -83,6 +83,11 @@ describe('filterOutgoingEvent', () => {
       $referrer: '$direct',
       $referring_domain: '$direct',
       $host: 'app',
+      $session_entry_url: 'quillo://app/index.html',
+      $session_entry_pathname: '/index.html',
+      $session_entry_referrer: '$direct',
+      $session_entry_referring_domain: '$direct',
+      $session_entry_host: 'app',
       $lib: 'web',
     });
     const out = filterOutgoingEvent(given);

@@ -25,8 +25,22 @@ export const SCRUBBED_KEYS: ReadonlySet<string> = new Set([
   'email',
 ]);
 
-/** Page-address properties the client adds on its own. */
-export const DROPPED_CLIENT_PROPERTIES: readonly string[] = ['$current_url', '$pathname', '$referrer', '$referring_domain', '$host'];
+/**
+ * Page-address properties the client adds on its own, and their copies from the start of the
+ * session, which the client adds to every event as well.
+ */
+export const DROPPED_CLIENT_PROPERTIES: readonly string[] = [
+  '$current_url',
+  '$pathname',
+  '$referrer',
+  '$referring_domain',
+  '$host',
+  '$session_entry_url',
+  '$session_entry_pathname',
+  '$session_entry_referrer',
+  '$session_entry_referring_domain',
+  '$session_entry_host',
+];
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
