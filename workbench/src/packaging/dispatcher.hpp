@@ -1,6 +1,7 @@
 #pragma once
 // The workbench's native commands: package_canvas, build_canvas, abort_build.
 #include <string>
+#include <string_view>
 
 #include "shell/app_handle.hpp"
 #include "shell/json.hpp"
@@ -10,7 +11,16 @@ namespace quillo::packaging {
 
 class BuildAbort;
 
+// The command handler. Runs on the main thread: it reads the arguments there and hands the
+// body of a build to the build thread; abort_build answers at once. `app` must outlive `abort`.
+// The first call also makes the process ignore SIGPIPE (see ignore_sigpipe).
 void dispatch(shell::AppHandle& app, BuildAbort& abort, const std::string& command, const shell::json& args,
               shell::Responder reply);
+
+// The same, for a bridge that still has the text of the argument object: a parsed document
+// cannot show a member written twice, so only this form rejects a step object with a
+// duplicate field. `args` is used when `args_text` is not valid JSON.
+void dispatch_with_text(shell::AppHandle& app, BuildAbort& abort, const std::string& command,
+                        std::string_view args_text, const shell::json& args, shell::Responder reply);
 
 }  // namespace quillo::packaging

@@ -1,0 +1,17 @@
+#include "packaging/progress.hpp"
+
+namespace quillo::packaging {
+
+void emit_progress(shell::AppHandle& app, std::string_view phase, std::string_view stream, std::string_view line) {
+  shell::json payload = shell::json::object();
+  payload["phase"] = phase;
+  payload["stream"] = stream;
+  payload["line"] = line;
+  try {
+    app.emit("build_progress", payload);
+  } catch (...) {
+    // A page that is gone or a window that closed: the build goes on without it.
+  }
+}
+
+}  // namespace quillo::packaging

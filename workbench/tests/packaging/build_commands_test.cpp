@@ -1,0 +1,371 @@
+// package_canvas, abort_build and build_canvas through the dispatcher, with real programs and
+// stand-ins on PATH; the order of events and answers is what the page sees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fake_app.hpp"
+#include "packaging/build_abort.hpp"
+#include "packaging/build_commands.hpp"
+#include "packaging/dispatcher.hpp"
+#include "packaging/settings.hpp"
+#include "temp_dir.hpp"
+
+namespace quillo::packaging {
+namespace {
+
+using testing::Entry;
+using testing::FakeApp;
+using testing::TempDir;
+using Triple = std::vector<std::string>;
+
+std::vector<Triple> triples(const std::vector<Entry>& events) {
+  std::vector<Triple> out;
+  for (const auto& e : events) out.push_back({e.phase(), e.stream(), e.line()});
+  return out;
+}
+
+shell::json step(const std::string& phase, const std::string& program, std::vector<std::string> args = {}) {
+  return {{"phase", phase}, {"program", program}, {"args", args}};
+}
+
+shell::json package_args(shell::json steps, const std::string& installer) {
+  return {{"steps", std::move(steps)}, {"installerPath", installer}};
+}
+
+Entry run_package(FakeApp& app, BuildAbort& abort, shell::json steps, const std::string& installer) {
+  dispatch(app, abort, "package_canvas", package_args(std::move(steps), installer), app.responder());
+  EXPECT_TRUE(app.wait_answers(1));
+  return app.answer();
+}
+
+TEST(StepDisplayName, FileNamePartAsAWindowsPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\tools\\rcedit.exe", "rcedit.exe"},
+      {"/opt/quillo/tools/nsis/makensis.exe", "makensis.exe"},
+      {"C:/mixed\\sep/makensis.exe", "makensis.exe"},
+      {"npm", "npm"},
+      {"tools\\nsis\\", "nsis"},
+      {"a/b/.", "b"},
+      {"C:\\", "C:\\"},
+      {"C:", "C:"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server\\share\\x.exe", "x.exe"},
+      {"/", "/"},
+      {"", ""},
+      {".", "."},
+      {"a\\..", "a\\.."},
+  };
+  for (const auto& [program, name] : cases) EXPECT_EQ(step_display_name(program), name) << program;
+}
+
+TEST(PackageCanvas, NoStepsAndTheInstallerThere) {
+  TempDir dir;
+  const std::string installer = dir.write("out/App-setup.exe", "MZ");
+  FakeApp app;
+  BuildAbort abort;
+  const Entry answer = run_package(app, abort, shell::json::array(), installer);
+  EXPECT_EQ(answer.kind, Entry::Resolved);
+  EXPECT_EQ(answer.payload, installer);
+  EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"moving", "info", "Verifying installer..."},
+                                                          {"moving", "info", "Installer at " + installer}}));
+  EXPECT_EQ(app.log().back().kind, Entry::Resolved) << "the answer comes last";
+}
+
+TEST(PackageCanvas, InstallerChecks) {
+  TempDir dir;
+  struct Case {
+    const char* why;
+    std::string path;
+    bool produced;
+  } cases[] = {
+      {"missing", dir / "out/missing-setup.exe", false},
+      {"a folder passes", dir.path(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeApp app;
+    BuildAbort abort;
+    const Entry answer = run_package(app, abort, shell::json::array(), c.path);
+    if (c.produced) {
+      EXPECT_EQ(answer.payload, c.path);
+    } else {
+      EXPECT_EQ(answer.kind, Entry::Rejected);
+      EXPECT_EQ(answer.payload, "Installer was not produced at " + c.path);
+      EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"moving", "info", "Verifying installer..."}}));
+    }
+  }
+}
+
+TEST(PackageCanvas, StepsRunInOrderAndTheirLinesComeFirst) {
+  TempDir dir;
+  const std::string installer = dir.write("out/setup.exe", "x");
+  const std::string first = dir.script("tools/rcedit.exe", "echo \"rcedit $*\"");
+  const std::string second = dir.script("tools/nsis/makensis.exe",
+                                        "i=0; while [ $i -lt 5000 ]; do echo line$i; i=$((i+1)); done; echo warn >&2");
+  FakeApp app;
+  BuildAbort abort;
+  const Entry answer = run_package(
+      app, abort, {step("preparing", first, {"App.exe", "--set-version-string", "ProductName", "My \"App\""}),
+                   step("building", second, {dir / "installer.nsi"})},
+      installer);
+  ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();
+
+  const auto log = app.log();
+  ASSERT_EQ(log.size(), 1u + 1 + 1 + 5000 + 1 + 2 + 1);
+  EXPECT_EQ(triples({log[0]}), (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"}}));
+  EXPECT_EQ(triples({log[1]}),
+            (std::vector<Triple>{{"preparing", "stdout", "rcedit App.exe --set-version-string ProductName My \"App\""}}));
+  EXPECT_EQ(triples({log[2]}), (std::vector<Triple>{{"building", "info", "Running makensis.exe"}}));
+  int next = 0;
+  for (std::size_t i = 3; i < log.size() - 3; ++i) {
+    ASSERT_EQ(log[i].phase(), "building");
+    if (log[i].stream() == "stdout") {
+      EXPECT_EQ(log[i].line(), "line" + std::to_string(next++));
+    }
+  }
+  EXPECT_EQ(next, 5000);
+  EXPECT_EQ(log[log.size() - 3].line(), "Verifying installer...");
+  EXPECT_EQ(log[log.size() - 2].line(), "Installer at " + installer);
+  EXPECT_EQ(log.back().kind, Entry::Resolved);
+}
+
+TEST(PackageCanvas, AFailingStepStopsTheBuild) {
+  TempDir dir;
+  const std::string marker = dir / "second-ran";
+  const std::string later = dir.script("later.sh", "touch " + marker);
+  struct Case {
+    const char* why;
+    shell::json first;
+    std::string error;
+  } cases[] = {
+      {"non-zero exit", step("preparing", dir.script("bin/rcedit.exe", "exit 2")), "rcedit.exe exited with code 2"},
+      {"missing program", step("preparing", dir / "no/rcedit.exe"), "Failed to spawn process: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeApp app;
+    BuildAbort abort;
+    const Entry answer = run_package(app, abort, {c.first, step("building", later)}, dir.path());
+    EXPECT_EQ(answer.kind, Entry::Rejected);
+    EXPECT_EQ(answer.payload, c.error);
+    EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"}}));
+    EXPECT_FALSE(std::filesystem::exists(marker));
+  }
+}
+
+TEST(PackageCanvas, AbortWhileTheCompilerRuns) {
+  TempDir dir;
+  const std::string compiler = dir.script("nsis/makensis.exe", "echo compiling; exec sleep 1000");
+  const std::string installer = dir.write("out/setup.exe", "x");
+  FakeApp app;
+  BuildAbort abort;
+  dispatch(app, abort, "abort_build", shell::json::object(), app.responder(1));
+  dispatch(app, abort, "package_canvas", package_args({step("building", compiler)}, installer), app.responder(2));
+  ASSERT_TRUE(app.wait_line("compiling"));
+  dispatch(app, abort, "abort_build", shell::json::object(), app.responder(3));
+  ASSERT_TRUE(app.wait_answers(3));
+
+  std::vector<std::pair<int, shell::json>> answers;
+  for (const auto& e : app.log())
+    if (e.kind != Entry::Event) answers.emplace_back(e.call, e.payload);
+  std::sort(answers.begin(), answers.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  EXPECT_EQ(answers, (std::vector<std::pair<int, shell::json>>{
+                         {1, false}, {2, "makensis.exe exited with code 137"}, {3, true}}));
+  for (const auto& e : app.events()) EXPECT_NE(e.line(), "Verifying installer...");
+}
+
+TEST(PackageCanvas, OneBuildAtATime) {
+  TempDir dir;
+  const std::string slow = dir.script("slow.sh", "sleep 0.3; echo first-done");
+  const std::string fast = dir.script("fast.sh", "echo second");
+  FakeApp app;
+  BuildAbort abort;
+  dispatch(app, abort, "package_canvas", package_args({step("building", slow)}, dir.path()), app.responder(1));
+  dispatch(app, abort, "package_canvas", package_args({step("building", fast)}, dir.path()), app.responder(2));
+  ASSERT_TRUE(app.wait_answers(2));
+  const auto log = app.log();
+  std::size_t first_answer = 0, second_started = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].kind == Entry::Resolved && log[i].call == 1) first_answer = i;
+    if (log[i].line() == "Running fast.sh") second_started = i;
+  }
+  EXPECT_GT(second_started, first_answer);
+}
+
+// build_canvas with stand-in npm, npx and native build program on a PATH of their own.
+class BuildCanvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_path_ = std::getenv("PATH");
+    ::setenv("PATH", (tools_.path() + "/bin").c_str(), 1);
+    project_ = dir_ / "project";
+    std::filesystem::create_directories(project_);
+    bundle_ = project_ + "/src-" + std::string(settings::kShellToolName) + "/target/release/bundle";
+  }
+  void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
+
+  void tool(const std::string& name, const std::string& body) { tools_.script("bin/" + name, body); }
+  void all_tools() {
+    tool(std::string(settings::kNativeBuildProgram), "exit 0");
+    tool("npm", "echo \"npm $* in $(/bin/pwd)\"; echo 'npm warn deprecated' >&2");
+    tool("npx", "echo \"npx $*\"; /bin/mkdir -p " + bundle_ + "/msi " + bundle_ + "/nsis; " +
+                    "/usr/bin/truncate -s 5000000 " + bundle_ + "/msi/App.msi; " + "/usr/bin/truncate -s 3000000 " +
+                    bundle_ + "/nsis/App-setup.exe");
+  }
+
+  Entry build(const std::string& dir) {
+    dispatch(app_, abort_, "build_canvas", {{"buildDir", dir}}, app_.responder());
+    EXPECT_TRUE(app_.wait_answers(1));
+    return app_.answer();
+  }
+
+  TempDir tools_, dir_;
+  std::string old_path_, project_, bundle_;
+  FakeApp app_;
+  BuildAbort abort_;
+};
+
+TEST_F(BuildCanvas, BuildsAndFindsTheLargestInstaller) {
+  all_tools();
+  const Entry answer = build(project_);
+  ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();
+  EXPECT_EQ(answer.payload, bundle_ + "/msi/App.msi");
+  const std::string tool(settings::kShellToolName);
+  EXPECT_EQ(triples(app_.events()),
+            (std::vector<Triple>{{"preparing", "info", "Checking toolchain..."},
+                                 {"installing", "info", "Running npm install..."},
+                                 {"installing", "stdout", "npm install --no-audit --no-fund in " + project_},
+                                 {"installing", "stderr", "npm warn deprecated"},
+                                 {"building", "info", "Running " + tool + " build..."},
+                                 {"building", "stdout", "npx " + tool + " build"},
+                                 {"moving", "info", "Installer at " + bundle_ + "/msi/App.msi"}}));
+}
+
+TEST_F(BuildCanvas, MissingBuildDirSendsNoEvent) {
+  all_tools();
+  const Entry answer = build(dir_ / "nowhere");
+  EXPECT_EQ(answer.payload, "Build directory does not exist: " + (dir_ / "nowhere"));
+  EXPECT_TRUE(app_.events().empty());
+}
+
+TEST_F(BuildCanvas, ToolchainMessages) {
+  const std::string npm_message =
+      "Node.js / npm is required to build installers. Install from " + std::string(settings::kNodeDownloadUrl) +
+      " and try again.";
+  const std::string toolchain_message = "The " + std::string(settings::kToolchainName) +
+                                        " toolchain is required to build installers. Install from " +
+                                        std::string(settings::kToolchainDownloadUrl) + " and try again.";
+  tool("npx", "exit 0");
+  const std::string probed = dir_ / "probed";
+  tool(std::string(settings::kNativeBuildProgram), "echo x > " + probed);
+  EXPECT_EQ(build(project_).payload, npm_message);
+  EXPECT_FALSE(std::filesystem::exists(probed)) << "the native build program is not probed";
+  EXPECT_EQ(triples(app_.events()), (std::vector<Triple>{{"preparing", "info", "Checking toolchain..."}}));
+
+  std::filesystem::remove(tools_ / ("bin/" + std::string(settings::kNativeBuildProgram)));
+  tool("npm", "exit 0");
+  FakeApp other;
+  dispatch(other, abort_, "build_canvas", {{"buildDir", project_}}, other.responder());
+  ASSERT_TRUE(other.wait_answers(1));
+  EXPECT_EQ(other.answer().payload, toolchain_message);
+}
+
+TEST_F(BuildCanvas, StepFailures) {
+  all_tools();
+  tool("npm", "exit 3");
+  EXPECT_EQ(build(project_).payload, "npm install exited with code 3");
+
+  FakeApp second;
+  tool("npm", "exit 0");
+  tool("npx", "exit 1");
+  dispatch(second, abort_, "build_canvas", {{"buildDir", project_}}, second.responder());
+  ASSERT_TRUE(second.wait_answers(1));
+  EXPECT_EQ(second.answer().payload, std::string(settings::kShellToolName) + " build exited with code 1");
+
+  FakeApp third;
+  tool("npx", "exit 0");
+  dispatch(third, abort_, "build_canvas", {{"buildDir", project_}}, third.responder());
+  ASSERT_TRUE(third.wait_answers(1));
+  EXPECT_EQ(third.answer().payload, "Bundle directory not found: " + bundle_);
+}
+
+// find_installer_artifact over folder layouts.
+class ArtifactFinder : public ::testing::Test {
+ protected:
+  std::string bundle() const { return dir_ / "bundle"; }
+  void file(const std::string& rel, off_t size) {
+    const std::string p = dir_.write("bundle/" + rel, "");
+    ASSERT_EQ(::truncate(p.c_str(), size), 0);
+  }
+  TempDir dir_;
+};
+
+TEST_F(ArtifactFinder, Layouts) {
+  struct Case {
+    const char* why;
+    std::vector<std::pair<std::string, off_t>> files;
+    std::string found;  // relative to the bundle; "" = none
+  } cases[] = {
+      {"largest wins", {{"msi/App.msi", 5000000}, {"nsis/App.exe", 3000000}}, "msi/App.msi"},
+      {"every kind counts", {{"appimage/App.AppImage", 10}, {"deb/app.deb", 9}, {"dmg/a.dmg", 8}}, "appimage/App.AppImage"},
+      {"extension letter case is exact", {{"nsis/App.EXE", 10}}, ""},
+      {"directly in the bundle folder", {{"App.msi", 10}}, ""},
+      {"two levels below", {{"msi/deeper/App.msi", 10}}, ""},
+      {"a leading dot is no extension", {{"msi/.msi", 10}}, ""},
+      {"after the last dot", {{"deb/app.tar.deb", 1}, {"deb/app.deb.txt", 99}}, "deb/app.tar.deb"},
+      {"empty bundle", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(bundle());
+    std::filesystem::create_directories(bundle());
+    for (const auto& [rel, size] : c.files) file(rel, size);
+    const auto r = find_installer_artifact(bundle());
+    if (c.found.empty()) {
+      ASSERT_TRUE(failed(r));
+      EXPECT_EQ(error_of(r), "No installer artifact found under " + bundle());
+    } else {
+      ASSERT_FALSE(failed(r)) << error_of(r);
+      EXPECT_EQ(std::get<std::string>(r), bundle() + "/" + c.found);
+    }
+  }
+}
+
+TEST_F(ArtifactFinder, EqualSizesKeepTheFirstListed) {
+  file("a/one.msi", 100);
+  file("b/two.msi", 100);
+  file("c/three.msi", 100);
+  std::string first;  // the system's listing order decides
+  for (const auto& e : std::filesystem::directory_iterator(bundle())) {
+    first = e.path().string();
+    break;
+  }
+  const auto r = find_installer_artifact(bundle());
+  ASSERT_FALSE(failed(r));
+  EXPECT_EQ(std::filesystem::path(std::get<std::string>(r)).parent_path().string(), first);
+}
+
+TEST_F(ArtifactFinder, LinkedFoldersAndErrors) {
+  file("../elsewhere/App.deb", 10);
+  std::filesystem::create_directories(bundle());
+  std::filesystem::create_directory_symlink(dir_ / "elsewhere", bundle() + "/linked");
+  auto r = find_installer_artifact(bundle());
+  ASSERT_FALSE(failed(r)) << error_of(r);
+  EXPECT_EQ(std::get<std::string>(r), bundle() + "/linked/App.deb");
+
+  r = find_installer_artifact(dir_ / "missing");
+  EXPECT_EQ(error_of(r), "Bundle directory not found: " + (dir_ / "missing"));
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  std::filesystem::create_directories(bundle() + "/locked");
+  ::chmod((bundle() + "/locked").c_str(), 0);
+  r = find_installer_artifact(bundle());
+  ::chmod((bundle() + "/locked").c_str(), 0755);
+  EXPECT_EQ(error_of(r), "Permission denied");
+}
+
+}  // namespace
+}  // namespace quillo::packaging
