@@ -3,7 +3,7 @@
 import type { FrameToHostMessage } from '../frame/protocol';
 import { ESM_CDN_BASE_URL, SCRIPT_CDN_BASE_URL } from '../settings';
 import { formatRuntimeError } from './errors';
-import { BABEL_VERSION, createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact } from './pipeline';
+import { createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact } from './pipeline';
 import type { ReactDomClientLike, ReactRootLike } from './reactTypes';
 
 export * from './errors';
@@ -14,7 +14,7 @@ export { MISSING_LIBRARY_CLASSES } from './shims/missing';
 export { loadScript, loadVendorScript, importModule } from './loaders';
 export { executeComponentCode, isRenderableComponent } from './execute';
 export { TRANSPILE_OPTIONS } from './transpile';
-export { BABEL_VERSION, createPipeline, moduleValue } from './pipeline';
+export { BABEL_VERSION, PINNED_CDN_SCRIPTS, createPipeline, moduleValue } from './pipeline';
 export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, ReactRuntime } from './pipeline';
 
 export const FRAME_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default Component;'";
@@ -25,19 +25,12 @@ const env: Record<string, string | undefined> = (import.meta as { env?: Record<s
 /** How long a CDN module import may take; a build setting so tests can shorten it. */
 export const MODULE_TIMEOUT_MS = Number(env.VITE_CDN_MODULE_TIMEOUT_MS) > 0 ? Number(env.VITE_CDN_MODULE_TIMEOUT_MS) : 20_000;
 
-function babelFallback(scriptCdnBaseUrl: string): string {
-  // Pinned: the current major of the compiler rejects these transpile options.
-  return `${scriptCdnBaseUrl.replace(/\/+$/, '')}/@babel/standalone@${BABEL_VERSION}/babel.min.js`;
-}
-
 /** The canvas frame: loads its own React, reports every module, posts messages to its host. */
 export function framePipelineOptions(overrides: Partial<PipelineOptions> = {}): PipelineOptions {
-  const scriptCdnBaseUrl = overrides.scriptCdnBaseUrl ?? SCRIPT_CDN_BASE_URL;
   return {
     vendorBaseUrl: './vendor/',
     esmCdnBaseUrl: ESM_CDN_BASE_URL,
-    scriptCdnBaseUrl,
-    babelFallbackUrl: babelFallback(scriptCdnBaseUrl),
+    scriptCdnBaseUrl: SCRIPT_CDN_BASE_URL,
     react: null,
     runtimeLibraries: 'always',
     reportBuiltins: true,
@@ -55,12 +48,10 @@ export function framePipelineOptions(overrides: Partial<PipelineOptions> = {}): 
  * chart/icon libraries only when required, fetches unknown modules in parallel.
  */
 export function pagePipelineOptions(react: ProvidedReact, overrides: Partial<PipelineOptions> = {}): PipelineOptions {
-  const scriptCdnBaseUrl = overrides.scriptCdnBaseUrl ?? SCRIPT_CDN_BASE_URL;
   return {
     vendorBaseUrl: '/vendor/',
     esmCdnBaseUrl: ESM_CDN_BASE_URL,
-    scriptCdnBaseUrl,
-    babelFallbackUrl: babelFallback(scriptCdnBaseUrl),
+    scriptCdnBaseUrl: SCRIPT_CDN_BASE_URL,
     react,
     runtimeLibraries: 'when-required',
     reportBuiltins: false,

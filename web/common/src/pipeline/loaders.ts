@@ -1,10 +1,17 @@
 // Script and module loading of the pipeline.
 import { MESSAGES, RuntimeDependencyError } from './errors';
 
-/** Appends a classic script to the head; resolves once it has run. */
-export function loadScript(src: string, doc: Document = document): Promise<void> {
+/**
+ * Appends a classic script to the head; resolves once it has run. With `integrity` (a CDN copy of
+ * a pinned file) the browser runs it only if its bytes match.
+ */
+export function loadScript(src: string, doc: Document = document, integrity?: string): Promise<void> {
   return new Promise((resolve, reject) => {
     const script = doc.createElement('script');
+    if (integrity) {
+      script.integrity = integrity;
+      script.crossOrigin = 'anonymous';
+    }
     script.src = src;
     script.async = true;
     script.onload = () => resolve();
@@ -15,11 +22,11 @@ export function loadScript(src: string, doc: Document = document): Promise<void>
 }
 
 /** The local copy first; the CDN copy only when that fails, its failure passed on. */
-export async function loadVendorScript(localSrc: string, cdnSrc: string, doc: Document = document): Promise<void> {
+export async function loadVendorScript(localSrc: string, cdnSrc: string, doc: Document = document, cdnIntegrity?: string): Promise<void> {
   try {
     await loadScript(localSrc, doc);
   } catch {
-    await loadScript(cdnSrc, doc);
+    await loadScript(cdnSrc, doc, cdnIntegrity);
   }
 }
 

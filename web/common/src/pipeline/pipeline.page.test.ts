@@ -398,7 +398,17 @@ export default App;`);
     await session.page.close();
   });
 
-  it('no local compiler and none on the script CDN: the Babel error with the CDN address', async () => {
+  const BABEL_CDN_PATH = '@babel/standalone@7.29.7/babel.min.js';
+  it.each([
+    ['none on the script CDN', null, false],
+    ['a CDN copy whose bytes differ from the pinned file (refused, not run)', 'window.Babel = { transform() { return { code: "" }; } };', false],
+    ['the genuine pinned file on the script CDN', 'genuine', true],
+  ] as const)('no local compiler, %s', async (_why, cdnBody, renders) => {
+    if (cdnBody === 'genuine') {
+      cdn.setScript(BABEL_CDN_PATH, { body: await fs.readFile(path.join(dist, 'canvas-runtime/vendor/babel.min.js'), 'utf8') });
+    } else if (cdnBody !== null) {
+      cdn.setScript(BABEL_CDN_PATH, { body: cdnBody });
+    }
     const canvas = await startStaticServer({
       root: dist,
       allow: ['/canvas-runtime/'],
@@ -406,11 +416,13 @@ export default App;`);
     });
     try {
       const session = await openFrame({ canvas });
-      const messages = await session.render(`export default () => <p>x</p>;`);
-      expect(types(messages)).toEqual(['loadReport', 'error']);
-      expect(reportOf(messages).error).toBe(
-        `Unable to load the Babel runtime.\n\nFailed to load ${cdn.scriptBaseUrl}/@babel/standalone@7.29.7/babel.min.js`,
-      );
+      const messages = await session.render(`export default () => <p id="out">compiled</p>;`);
+      if (renders) {
+        expect(types(messages)).toEqual(['loadReport', 'rendered']);
+      } else {
+        expect(types(messages)).toEqual(['loadReport', 'error']);
+        expect(reportOf(messages).error).toBe(`Unable to load the Babel runtime.\n\nFailed to load ${cdn.scriptBaseUrl}/${BABEL_CDN_PATH}`);
+      }
       await session.page.close();
     } finally {
       await canvas.close();

@@ -25,6 +25,30 @@ import { TranspileCache, transpileWith, type BabelLike } from './transpile';
 
 export const BABEL_VERSION = '7.29.7';
 
+/**
+ * Script-CDN copies of the pinned libraries, used only when a local copy fails to load. Their
+ * hashes are those of the same files in the npm packages (checked by a unit test), so a CDN
+ * answer that differs is refused instead of run.
+ */
+export const PINNED_CDN_SCRIPTS = {
+  babel: {
+    path: `@babel/standalone@${BABEL_VERSION}/babel.min.js`,
+    integrity: 'sha384-ezQ6HS3FLspd9te19o2McUV6FAK091+GG7KO54f/R8DKgCDi7fULhapNrd5LY+vG',
+  },
+  propTypes: {
+    path: 'prop-types@15.8.1/prop-types.min.js',
+    integrity: 'sha384-/AfDwVDXNopzPvhxMPQ11y1OCpR6mVkWx47qzSwIiquvxkcMkZddEzDNtIOtfCpk',
+  },
+  lucideReact: {
+    path: 'lucide-react@0.344.0/dist/umd/lucide-react.js',
+    integrity: 'sha384-pVMDTUgqhJDTLNTjJQ8pk9/nYzX+iUpIhghNZ4k2HnuP7MX2Htvdcevo014gAgg7',
+  },
+  recharts: {
+    path: 'recharts@2.12.7/umd/Recharts.js',
+    integrity: 'sha384-d1XH4LhwLW8j0l6VXMP8yJabdGY9ZqtZk7k7PaPk5NoUCcZ/hDkL5aaKioKQbcZg',
+  },
+} as const;
+
 /** A React the host page already has; the pipeline then loads none. */
 export interface ProvidedReact {
   React: ReactLike;
@@ -36,9 +60,8 @@ export interface PipelineOptions {
   /** Folder of the local library copies, ending in "/" ("./vendor/" in the frame, "/vendor/" in the app page). */
   vendorBaseUrl: string;
   esmCdnBaseUrl: string;
+  /** Script CDN of the pinned library copies (`PINNED_CDN_SCRIPTS`), tried when a local copy fails. */
   scriptCdnBaseUrl: string;
-  /** Script-CDN address of the compiler when the local copy fails (always a pinned version). */
-  babelFallbackUrl: string;
   /** The page's own React, or null to load React from the local copies (CDN fallback). */
   react: ProvidedReact | null;
   /** Load the chart/icon libraries before every first render, or only when the code requires one. */
@@ -101,6 +124,8 @@ export function createPipeline(options: PipelineOptions) {
   const doc = win.document;
   const vendor = (file: string) => options.vendorBaseUrl + file;
   const scriptCdn = (path: string) => `${options.scriptCdnBaseUrl.replace(/\/+$/, '')}/${path}`;
+  const vendorScript = (file: string, pinned: (typeof PINNED_CDN_SCRIPTS)[keyof typeof PINNED_CDN_SCRIPTS]) =>
+    loadVendorScript(vendor(file), scriptCdn(pinned.path), doc, pinned.integrity);
   const esmCdn = options.esmCdnBaseUrl.replace(/\/+$/, '');
 
   const libraryCache = new Map<string, unknown>();
@@ -153,7 +178,9 @@ export function createPipeline(options: PipelineOptions) {
 
   const loadBabel = retryingOnce(async (): Promise<BabelLike> => {
     try {
-      await loadVendorScript(vendor('babel.min.js'), options.babelFallbackUrl, doc);
+      // Pinned: the current major of the compiler rejects the transpile options.
+      const { path, integrity } = PINNED_CDN_SCRIPTS.babel;
+      await loadVendorScript(vendor('babel.min.js'), scriptCdn(path), doc, integrity);
     } catch (cause) {
       throw new RuntimeDependencyError(MESSAGES.babelUnavailable, { code: 'babel_unavailable', cause });
     }
@@ -177,14 +204,12 @@ export function createPipeline(options: PipelineOptions) {
       // The bundles read the React globals when they run.
       await ensureReact();
       await Promise.all([
-        globals.PropTypes ? null : loadVendorScript(vendor('prop-types.min.js'), scriptCdn('prop-types@15.8.1/prop-types.min.js'), doc),
-        globals.LucideReact
-          ? null
-          : loadVendorScript(vendor('lucide-react.umd.js'), scriptCdn('lucide-react@0.344.0/dist/umd/lucide-react.js'), doc),
+        globals.PropTypes ? null : vendorScript('prop-types.min.js', PINNED_CDN_SCRIPTS.propTypes),
+        globals.LucideReact ? null : vendorScript('lucide-react.umd.js', PINNED_CDN_SCRIPTS.lucideReact),
       ]);
       // Last: the chart bundle reads React, PropTypes and ReactDOM when it runs.
       if (!globals.Recharts) {
-        await loadVendorScript(vendor('recharts.umd.js'), scriptCdn('recharts@2.12.7/umd/Recharts.js'), doc);
+        await vendorScript('recharts.umd.js', PINNED_CDN_SCRIPTS.recharts);
       }
       await delay(options.libraryPauseMs);
     } catch (cause) {
