@@ -1,7 +1,195 @@
 #include "file_types/file_associations.hpp"
 
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "file_types/class_table.hpp"
+#include "file_types/xdg_file_types.hpp"
+
+extern char** environ;
+
 namespace quillo {
 
-bool register_file_associations(const std::string&) { return true; }
+namespace fs = std::filesystem;
+
+namespace file_types {
+
+namespace {
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return s.str();
+}
+
+// Replaces the file in one step, so a reader never sees half of it. A symbolic link (a managed
+// dotfile, say) is followed and its target replaced; an existing file keeps its mode.
+bool write_file(const std::string& requested, const std::string& content) {
+  std::error_code ec;
+  std::string path = requested;
+  if (fs::is_symlink(path, ec)) {
+    const auto target = fs::canonical(path, ec);
+    if (ec) return false;
+    path = target.string();
+  }
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = !existed || ::fchmod(fd, st.st_mode & 07777) == 0;
+  for (size_t done = 0; ok && done < content.size();) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+enum class Write { Unchanged, Written, Failed };
+
+Write write_if_changed(const std::string& path, const std::string& content) {
+  if (const auto current = read_file(path); current && *current == content) return Write::Unchanged;
+  return write_file(path, content) ? Write::Written : Write::Failed;
+}
+
+// Runs a tool found on PATH, without a shell, its output discarded. A missing tool is no failure.
+bool run_tool(const std::vector<std::string>& argv) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc == ENOENT) return true;
+  if (rc != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string home_dir() {
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') return pw->pw_dir;
+  return {};
+}
+
+std::string env_dir(const char* name, const std::string& home, const char* fallback) {
+  if (const char* v = std::getenv(name); v && v[0] == '/') return v;  // relative values are ignored
+  return home.empty() ? std::string() : home + "/" + fallback;
+}
+
+// What the desktop opens files of `type` with today, before we are listed for it. For a type
+// our own package introduces, that is the default of the type such files had before it.
+std::string current_default(const std::string& type) {
+  std::string query = type;
+  for (const auto& source : kSourceContentTypes) {
+    if (source.parent.empty() || source.types[0] != type) continue;
+    const std::string name = "file." + std::string(source.extension);
+    // A line of source text, so an unknown extension is judged by its content (plain text).
+    static constexpr guchar kSample[] = "// source\n";
+    gboolean uncertain = FALSE;
+    if (gchar* guessed = g_content_type_guess(name.c_str(), kSample, sizeof kSample - 1, &uncertain)) {
+      query = guessed == type ? std::string(source.parent) : std::string(guessed);
+      g_free(guessed);
+    }
+  }
+  std::string id;
+  if (GAppInfo* app = g_app_info_get_default_for_type(query.c_str(), FALSE)) {
+    if (const char* app_id = g_app_info_get_id(app)) id = app_id;
+    g_object_unref(app);
+  }
+  return id;
+}
+
+}  // namespace
+
+std::optional<XdgHomes> xdg_homes() {
+  const std::string home = home_dir();
+  XdgHomes homes{env_dir("XDG_DATA_HOME", home, ".local/share"), env_dir("XDG_CONFIG_HOME", home, ".config")};
+  if (homes.data_home.empty() || homes.config_home.empty()) return std::nullopt;
+  return homes;
+}
+
+bool install_file_types(const std::string& exe_path, const XdgHomes& homes) {
+  if (exe_path.empty()) return false;
+  const LinuxFileTypes types = linux_file_types();
+  const std::string id(kDesktopId);
+  const std::string desktop_file = id + ".desktop";
+  const std::string mime_dir = homes.data_home + "/mime";
+  const std::string apps_dir = homes.data_home + "/applications";
+  bool ok = true;
+
+  // Read before anything is written, so the answers are the desktop's choices without us.
+  const std::string list_path = homes.config_home + "/mimeapps.list";
+  const std::string current = read_file(list_path).value_or("");
+  std::map<std::string, std::string> keep;
+  for (const auto& type : defaults_to_keep(current, desktop_file, types.offered_for))
+    if (std::string app = current_default(type); !app.empty() && app != desktop_file) keep[type] = std::move(app);
+
+  const Write package = write_if_changed(mime_dir + "/packages/" + id + ".xml", mime_package_xml(types));
+  const Write entry = write_if_changed(apps_dir + "/" + desktop_file, desktop_entry(exe_path, types));
+  ok = package != Write::Failed && entry != Write::Failed;
+
+  const std::string updated = update_mimeapps_list(current, desktop_file, types.default_for, types.offered_for, keep);
+  if (updated != current) ok = write_file(list_path, updated) && ok;
+
+  // The databases are rebuilt only when their input changed or they are missing; both tools
+  // only read the user's own folders here.
+  std::error_code ec;
+  if (package == Write::Written || (package == Write::Unchanged && !fs::exists(mime_dir + "/mime.cache", ec)))
+    ok = run_tool({"update-mime-database", mime_dir}) && ok;
+  if (entry == Write::Written || (entry == Write::Unchanged && !fs::exists(apps_dir + "/mimeinfo.cache", ec)))
+    ok = run_tool({"update-desktop-database", "-q", apps_dir}) && ok;
+  return ok;
+}
+
+}  // namespace file_types
+
+bool register_file_associations(const std::string& exe_path) {
+  try {
+    const auto homes = file_types::xdg_homes();
+    return homes && file_types::install_file_types(exe_path, *homes);
+  } catch (...) {
+    return false;
+  }
+}
+
+void register_file_associations() {
+  try {
+    std::error_code ec;
+    const auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) register_file_associations(exe.string());
+  } catch (...) {
+  }
+}
 
 }  // namespace quillo

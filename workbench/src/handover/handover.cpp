@@ -1,8 +1,57 @@
 #include "handover/handover.hpp"
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace quillo {
 
-void setup_hook(shell::AppHandle&, const std::optional<std::string>&) {}
-void on_second_instance(shell::AppHandle&, const std::vector<std::string>&, const std::string&) {}
+namespace {
+
+constexpr const char* kOpenFile = "open-file";
+
+bool names_existing_path(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+void emit_ignoring_failure(shell::AppHandle& app, const std::string& path) {
+  try {
+    app.emit(kOpenFile, shell::json(path));
+  } catch (...) {
+    // A failed send is dropped: nothing is shown and nothing is retried.
+  }
+}
+
+}  // namespace
+
+void emit_open_file_later(shell::AppHandle& app, std::string path) {
+  std::this_thread::sleep_for(kOpenFileDelay);
+  emit_ignoring_failure(app, path);
+}
+
+void setup_hook(shell::AppHandle& app, const std::optional<std::string>& file) {
+  if (!file) return;
+  try {
+    // The app handle lives as long as the process; the thread is not joined.
+    std::thread(emit_open_file_later, std::ref(app), *file).detach();
+  } catch (...) {
+    // Without a thread the file is not sent; the start goes on.
+  }
+}
+
+std::optional<std::string> first_existing_argument(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i)
+    if (names_existing_path(args[i])) return args[i];
+  return std::nullopt;
+}
+
+void on_second_instance(shell::AppHandle& app, const std::vector<std::string>& args, const std::string&) {
+  try {
+    app.present_main_window();
+  } catch (...) {
+  }
+  if (const auto path = first_existing_argument(args)) emit_ignoring_failure(app, *path);
+}
 
 }  // namespace quillo

@@ -1,0 +1,56 @@
+#pragma once
+// The Linux form of the file-type registration, derived from the classes table: a
+// shared-mime-info package, a desktop entry and the user's mimeapps.list. Pure functions.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillo::file_types {
+
+struct MimeTypeDefinition {
+  std::string type;
+  std::string comment;
+  std::string glob;
+  std::string parent;  // empty: none
+};
+
+struct LinuxFileTypes {
+  std::vector<MimeTypeDefinition> package;  // types our MIME package defines
+  std::vector<std::string> default_for;     // we become the default handler (canvas files)
+  std::vector<std::string> offered_for;     // listed in "Open with" only (source files)
+};
+
+// Reads the classes table: an extension whose default value names a ProgID with an open command
+// becomes a type of ours (its "Content Type", the ProgID's description, a glob on the
+// extension) with us as its default; an extension that only lists a ProgID under
+// OpenWithProgids is offered, through the types of kSourceContentTypes.
+LinuxFileTypes linux_file_types();
+
+// `text` with ill-formed UTF-8 replaced by U+FFFD.
+std::string to_valid_utf8(std::string_view text);
+
+// One Exec argument: quoted, with the characters the desktop entry format reserves escaped.
+std::string quote_exec_argument(std::string_view arg);
+
+std::string mime_package_xml(const LinuxFileTypes& types);
+
+// Exec runs the program at `program_path` with the opened file as its one argument.
+std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& types);
+
+// Puts `desktop_file` first in [Default Applications] for `default_for` (the others listed stay
+// behind it) and adds it to the end of [Added Associations] for `offered_for`. `keep_defaults`
+// (type -> desktop file) are written to [Default Applications] where that type has no key yet.
+// Every other line, group and comment is kept byte for byte; missing groups and keys are added.
+std::string update_mimeapps_list(std::string_view existing, std::string_view desktop_file,
+                                 const std::vector<std::string>& default_for,
+                                 const std::vector<std::string>& offered_for,
+                                 const std::map<std::string, std::string>& keep_defaults = {});
+
+// The offered types for which `desktop_file` is about to be listed for the first time and the
+// user has chosen no default. A desktop picks any listed program as the default of a type that
+// has none, so these types get their current default written down before we are listed.
+std::vector<std::string> defaults_to_keep(std::string_view existing, std::string_view desktop_file,
+                                          const std::vector<std::string>& offered_for);
+
+}  // namespace quillo::file_types

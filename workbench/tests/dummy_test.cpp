@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "packaging/dispatcher.hpp"
-
-TEST(Placeholder, Builds) { SUCCEED(); }
