@@ -16,3 +16,8 @@ export const SCRIPT_CDN_BASE_URL = setting('VITE_SCRIPT_CDN_BASE_URL', 'https://
 export const ANALYTICS_PROJECT_KEY = setting('VITE_ANALYTICS_PROJECT_KEY', '');
 /** Ingestion address of the product-analytics service (no trailing slash). */
 export const ANALYTICS_HOST = setting('VITE_ANALYTICS_HOST', 'https://eu.i.posthog.com');
+/**
+ * Address of the share-view page that share links open, used as written (a trailing "/" names
+ * the page's folder); empty (the shipped default) turns link sharing off.
+ */
+export const SHARE_VIEWER_BASE_URL = (env.VITE_SHARE_VIEWER_BASE_URL ?? '').trim();
