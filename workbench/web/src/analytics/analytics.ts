@@ -17,7 +17,8 @@ export const ANALYTICS_NOTICE_KEY = 'tovik_telemetry_notice_v1';
 
 export type AnalyticsClient = Pick<PostHog, 'capture' | 'opt_out_capturing' | 'opt_in_capturing' | 'reset'>;
 
-export function analyticsClientOptions(apiHost: string): Partial<PostHogConfig> {
+// Typed against the library's own configuration, so a misspelt option fails the build.
+function clientOptions(apiHost: string): Partial<PostHogConfig> {
   return {
     api_host: apiHost,
     autocapture: false,
@@ -60,7 +61,7 @@ function silence(target: AnalyticsClient): void {
 async function loadClient(): Promise<AnalyticsClient | null> {
   try {
     const { default: posthog } = await import('posthog-js');
-    const started = posthog.init(ANALYTICS_PROJECT_KEY, analyticsClientOptions(ANALYTICS_HOST)) ?? posthog;
+    const started = posthog.init(ANALYTICS_PROJECT_KEY, clientOptions(ANALYTICS_HOST)) ?? posthog;
     client = started;
     // The user may have opted out while the library was loading.
     if (!isAnalyticsEnabled()) silence(started);

@@ -167,10 +167,9 @@ export function renameCanvasRecord(record: CanvasRecord, name: string): CanvasRe
 
 /** Lays the given fields over the record's packaging (or the default of its name). */
 export function updateCanvasPackaging(record: CanvasRecord, changes: Partial<PackagingSettings>): CanvasRecord {
-  const packaging: PackagingSettings = { ...(record.packaging ?? defaultPackaging(record.name)) };
-  for (const [key, value] of Object.entries(changes) as [keyof PackagingSettings, unknown][]) {
-    if (value !== undefined) (packaging as unknown as Record<string, unknown>)[key] = value;
-  }
+  const given = Object.fromEntries(Object.entries(changes).filter(([, value]) => value !== undefined));
+  // Keys already present keep their place; only new ones are appended.
+  const packaging: PackagingSettings = Object.assign({ ...(record.packaging ?? defaultPackaging(record.name)) }, given);
   return { ...record, packaging, updatedAt: stamped() };
 }
 

@@ -105,9 +105,10 @@ export function mergeCategoriesByName(list: readonly Category[], carried: readon
     if (key !== '') idByName.set(key, category.id);
   }
   for (const entry of carried) {
-    const key = nameKey(entry?.name);
+    if (!entry) continue;
+    const key = nameKey(entry.name);
     if (key === '' || idByName.has(key)) continue;
-    const added = createCategory(entry!.name, entry!.tint ?? undefined);
+    const added = createCategory(entry.name, entry.tint ?? undefined);
     categories.push(added);
     idByName.set(key, added.id);
   }
