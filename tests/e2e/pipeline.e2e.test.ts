@@ -73,6 +73,15 @@ describe('component canvas in the web view', () => {
       `() => [getComputedStyle(document.getElementById('out')).backgroundColor, document.querySelectorAll('#out svg.lucide').length]`,
     );
     expect(styles).toEqual(['rgb(239, 68, 68)', 1]);
+    // The frame's import map: what a CDN module built with react kept external imports.
+    const shared = await inPage<unknown[]>(
+      browser,
+      `async () => {
+        const [react, runtime, dom] = await Promise.all([import('react'), import('react/jsx-runtime'), import('react-dom')]);
+        return [react.default === window.React, react.useState === window.React.useState, typeof runtime.jsx, dom.default === window.ReactDOM];
+      }`,
+    );
+    expect(shared).toEqual([true, true, 'function', true]);
     await browser.switchFrame(null);
   });
 });
