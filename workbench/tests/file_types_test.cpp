@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "file_types/class_table.hpp"
 #include "file_types/file_associations.hpp"
@@ -228,13 +231,31 @@ TEST_F(Install, MovingTheProgramRepointsTheEntryAndKeepsOtherPrograms) {
 }
 
 TEST_F(Install, ReadOnlyFoldersFailSilently) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   std::filesystem::create_directories(homes.data_home);
   std::filesystem::create_directories(homes.config_home);
-  ::chmod(homes.data_home.c_str(), 0500);
-  ::chmod(homes.config_home.c_str(), 0500);
-  EXPECT_FALSE(ft::install_file_types("/opt/quillo", homes));
+  ::chmod(root.path().c_str(), 0755);
+  ::chmod(homes.data_home.c_str(), 0555);
+  ::chmod(homes.config_home.c_str(), 0555);
+  // Root writes anywhere: a start as another user, who may only read, stands in for it.
+  const std::vector<std::string> env = desktop_env();
+  std::vector<char*> cenv;
+  for (const auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
+  cenv.push_back(nullptr);
+  char program[] = FILE_TYPES_PROBE;
+  char target[] = "/opt/quillo";
+  char* argv[] = {program, target, nullptr};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    ::execve(program, argv, cenv.data());
+    ::_exit(91);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // reported as failed, without a crash
   EXPECT_FALSE(std::filesystem::exists(entry_path()));
+  EXPECT_FALSE(std::filesystem::exists(list_path()));
 }
 
 TEST_F(Install, FoldersThatCannotBeCreatedFailSilently) {
@@ -253,9 +274,10 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   std::error_code ec;
   std::filesystem::create_directories(root / "system", ec);
   std::filesystem::create_directory_symlink("/usr/share/mime", root / "system/mime", ec);
-  // The desktop only lists entries whose program exists.
-  const std::string program = root / "ZOQ Apps/quillo";
-  write(program, "#!/bin/sh\n");
+  // The desktop only lists entries whose program exists; this one notes what it was given.
+  const std::string program = root / "ZOQ Apps/it's \"$HOME\" `x` \\/quillo";
+  write(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/../args.tmp\"\n"
+                 "mv \"$(dirname \"$0\")/../args.tmp\" \"$(dirname \"$0\")/../args\"\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   ASSERT_EQ(register_in_process(program), 0);
   write(root / "My Canvas.zoqapp", "{}");
@@ -276,6 +298,13 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
     EXPECT_NE(out->find("Default application for “" + type + "”: editor.desktop"), std::string::npos) << *out;
     EXPECT_NE(out->find("\tcom.brevaneworks.zoqapps.desktop"), std::string::npos) << *out;
   }
+  // Opening a canvas runs the program with the file's path as one argument.
+  ASSERT_TRUE(query({"gio", "launch", entry_path(), root / "My Canvas.zoqapp"}));
+  const std::string args = root / "ZOQ Apps/args";
+  for (int i = 0; i < 200 && !std::filesystem::exists(args); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(slurp(args), root / "My Canvas.zoqapp\n");
+
   // Later starts leave the user's choices alone.
   write(list_path(), slurp(list_path()) + "");
   ASSERT_EQ(register_in_process(program), 0);
