@@ -234,11 +234,14 @@ TEST_F(BuildCanvas, BuildsAndFindsTheLargestInstaller) {
   ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();
   EXPECT_EQ(answer.payload, bundle_ + "/msi/App.msi");
   const std::string tool(settings::kShellToolName);
-  EXPECT_EQ(triples(app_.events()),
+  // Standard error interleaves with standard output as the two readers send it.
+  std::vector<Triple> out, err;
+  for (auto& t : triples(app_.events())) (t[1] == "stderr" ? err : out).push_back(t);
+  EXPECT_EQ(err, (std::vector<Triple>{{"installing", "stderr", "npm warn deprecated"}}));
+  EXPECT_EQ(out,
             (std::vector<Triple>{{"preparing", "info", "Checking toolchain..."},
                                  {"installing", "info", "Running npm install..."},
                                  {"installing", "stdout", "npm install --no-audit --no-fund in " + project_},
-                                 {"installing", "stderr", "npm warn deprecated"},
                                  {"building", "info", "Running " + tool + " build..."},
                                  {"building", "stdout", "npx " + tool + " build"},
                                  {"moving", "info", "Installer at " + bundle_ + "/msi/App.msi"}}));

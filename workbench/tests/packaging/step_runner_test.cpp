@@ -151,7 +151,7 @@ TEST(StepRunner, AbortEndsTheWholeTree) {
   const std::string script = "sleep 1000 & echo $! > " + (dir / "child") +
                              "; sh -c 'sleep 1000 & echo $! > " + (dir / "grandchild") + "; wait' &"
                              " setsid sleep 1000 & echo $! > " + (dir / "own-session") +
-                             "; sleep 0.2; echo ready; wait";
+                             "; while [ ! -s " + (dir / "grandchild") + " ]; do sleep 0.01; done; echo ready; wait";
   Result<int> r = Error{"not run"};
   std::thread runner([&] { r = run_sh(app, abort, script); });
   ASSERT_TRUE(app.wait_line("ready"));
