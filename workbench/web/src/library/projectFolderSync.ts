@@ -1,6 +1,33 @@
-/** Keeps the project folder in step with the store's library (filled in below). */
+/**
+ * Keeps the project folder in step with the store's library: the start-up merge, then one
+ * write pass at a time, coalesced to the latest library.
+ *
+ * A small journal in browser storage names the canvases whose latest state is not in the folder
+ * yet (changed or deleted since their file was last written). The start-up merge lets those win
+ * over the folder, so neither a failed write nor a change made while the folder was still being
+ * read is lost, and a deleted canvas whose file survived does not come back.
+ */
 import type { CanvasRecord } from './canvasRecord';
-import type { Category } from './categories';
+import { mergeCategoriesByName, type Category } from './categories';
+import { readStoredText, writeStoredText } from './browserStorage';
+import {
+  categoriesById,
+  comparableFileText,
+  loadProjectFolder,
+  saveProjects,
+  shellProjectFs,
+  snapshotProjectFiles,
+  type KnownFiles,
+  type ProjectFs,
+  type ProjectRecord,
+} from './projectFolder';
+
+export const PROJECT_SYNC_JOURNAL_KEY = 'tovik_project_sync_v1';
+
+export const PROJECT_SYNC_MESSAGES = {
+  loadFailed: 'Failed to load projects from disk:',
+  saveFailed: 'Failed to save projects to disk:',
+} as const;
 
 export interface LibrarySnapshot {
   canvases: CanvasRecord[];
@@ -8,16 +35,202 @@ export interface LibrarySnapshot {
   activeId: string | null;
 }
 
-export interface ProjectSync {
-  noteChange(previous: readonly CanvasRecord[], next: readonly CanvasRecord[]): void;
-  requestPass(canvases: readonly CanvasRecord[], categories: readonly Category[]): void;
-  start(current: () => LibrarySnapshot): Promise<LibrarySnapshot | null>;
+export interface ProjectSyncOptions {
+  ops?: ProjectFs;
+  /** The folder's file system compares names without regard to case. */
+  foldsCase?: boolean;
 }
 
-export function createProjectSync(): ProjectSync {
+export interface ProjectSync {
+  /** Records which canvases a list change touched (before it is stored anywhere). */
+  noteChange(previous: readonly CanvasRecord[], next: readonly CanvasRecord[]): void;
+  /** Asks for a write pass of this library; ignored until the start-up merge has ended. */
+  requestPass(canvases: readonly CanvasRecord[], categories: readonly Category[]): void;
+  /**
+   * Reads the folder and merges it with the library that `current` gives at that moment;
+   * `apply` receives the merged library at once (synchronously), when it differs.
+   */
+  start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void>;
+  /** Resolves when no pass runs or waits. */
+  idle(): Promise<void>;
+  /** True once the start-up merge has ended. */
+  readonly passesAllowed: boolean;
+}
+
+interface Journal {
+  dirty: Set<string>;
+  deleted: Set<string>;
+}
+
+function readJournal(): Journal {
+  const journal: Journal = { dirty: new Set(), deleted: new Set() };
+  try {
+    const parsed: unknown = JSON.parse(readStoredText(PROJECT_SYNC_JOURNAL_KEY) ?? 'null');
+    if (typeof parsed !== 'object' || parsed === null) return journal;
+    const { dirty, deleted } = parsed as { dirty?: unknown; deleted?: unknown };
+    if (Array.isArray(dirty)) for (const id of dirty) if (typeof id === 'string') journal.dirty.add(id);
+    if (Array.isArray(deleted)) for (const id of deleted) if (typeof id === 'string') journal.deleted.add(id);
+  } catch {
+    // An unreadable journal counts as empty.
+  }
+  return journal;
+}
+
+function carriedName(category: ProjectRecord['category']): string {
+  return typeof category?.name === 'string' ? category.name.trim().toLowerCase() : '';
+}
+
+function sortedByCreation<T extends { createdAt: string }>(records: T[]): T[] {
+  return records
+    .map((record, index) => ({ record, index }))
+    .sort((a, b) => a.record.createdAt.localeCompare(b.record.createdAt) || a.index - b.index)
+    .map(({ record }) => record);
+}
+
+export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync {
+  const ops = options.ops ?? shellProjectFs;
+  const journal = readJournal();
+  let journalText = '';
+  let allowed = false;
+  let known: KnownFiles = new Map();
+  const contents = new Map<string, string>();
+  let latest: { canvases: readonly CanvasRecord[]; categories: readonly Category[] } | null = null;
+  let running: Promise<void> | null = null;
+  let pending = false;
+
+  function saveJournal(): void {
+    const text = JSON.stringify({ dirty: [...journal.dirty], deleted: [...journal.deleted] });
+    if (text === journalText) return;
+    journalText = text;
+    writeStoredText(PROJECT_SYNC_JOURNAL_KEY, text);
+  }
+
+  function noteChange(previous: readonly CanvasRecord[], next: readonly CanvasRecord[]): void {
+    const before = new Map(previous.map((record) => [record.id, record]));
+    const after = new Set<string>();
+    for (const record of next) {
+      after.add(record.id);
+      if (before.get(record.id) !== record) {
+        journal.dirty.add(record.id);
+        journal.deleted.delete(record.id);
+      }
+    }
+    for (const id of before.keys()) {
+      if (after.has(id)) continue;
+      journal.dirty.delete(id);
+      journal.deleted.add(id);
+    }
+    saveJournal();
+  }
+
+  async function runPasses(): Promise<void> {
+    while (pending && latest) {
+      pending = false;
+      const { canvases, categories } = latest;
+      try {
+        const result = await saveProjects(canvases, known, categoriesById(categories), { ops, contents, foldsCase: options.foldsCase });
+        known = result.known;
+        for (const failure of result.failures) console.error(PROJECT_SYNC_MESSAGES.saveFailed, failure.error);
+        // Only a record that has not changed again since this pass took it is in step now.
+        const current = new Map((latest?.canvases ?? []).map((record) => [record.id, record]));
+        const written = new Map(canvases.map((record) => [record.id, record]));
+        for (const id of result.written) if (current.get(id) === written.get(id)) journal.dirty.delete(id);
+        for (const id of result.removed) if (!current.has(id)) journal.deleted.delete(id);
+        saveJournal();
+      } catch (error) {
+        console.error(PROJECT_SYNC_MESSAGES.saveFailed, error);
+      }
+    }
+  }
+
+  function requestPass(canvases: readonly CanvasRecord[], categories: readonly Category[]): void {
+    latest = { canvases, categories };
+    if (!allowed) return;
+    pending = true;
+    running ??= runPasses().finally(() => {
+      running = null;
+    });
+  }
+
+  async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
+    let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
+    try {
+      loaded = await loadProjectFolder(ops);
+    } catch (error) {
+      console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
+      known = new Map();
+      allowed = true;
+      return;
+    }
+    for (const [name, text] of loaded.texts) {
+      const comparable = comparableFileText(text);
+      if (comparable !== null) contents.set(name, comparable);
+    }
+
+    const library = current();
+    if (loaded.records.length === 0) {
+      // An empty folder is filled from the library.
+      known = new Map();
+      allowed = true;
+      return;
+    }
+
+    // Canvases deleted since their file was last written stay deleted; their files go at the
+    // first pass.
+    const folderKnown = snapshotProjectFiles(loaded.records, loaded.folder);
+    const records = loaded.records.filter((record) => !journal.deleted.has(record.id));
+
+    const merged = mergeCategoriesByName(
+      library.categories,
+      records.map((record) => record.category),
+    );
+    const categories = merged.categories.length !== library.categories.length ? merged.categories : library.categories;
+    const ids = new Set(categories.map((category) => category.id));
+    // After the merge a record's categoryId alone says where it belongs; the carried category
+    // and the file path stay out of the library.
+    const fromFolder: CanvasRecord[] = records.map(({ category, _file, ...record }) => {
+      const carried = carriedName(category);
+      const byName = carried !== '' ? merged.idByName.get(carried) : undefined;
+      const categoryId = byName ?? (record.categoryId && ids.has(record.categoryId) ? record.categoryId : null);
+      return { ...record, categoryId };
+    });
+
+    // The library's own state of a canvas the folder does not hold yet wins.
+    const held = new Map(library.canvases.map((record) => [record.id, record]));
+    const canvases: CanvasRecord[] = [];
+    const placed = new Set<string>();
+    for (const record of fromFolder) {
+      const mine = journal.dirty.has(record.id) ? held.get(record.id) : undefined;
+      canvases.push(mine ?? record);
+      placed.add(record.id);
+    }
+    for (const record of library.canvases) {
+      if (journal.dirty.has(record.id) && !placed.has(record.id)) canvases.push(record);
+    }
+
+    known = folderKnown;
+    const kept = new Set(canvases.map((record) => record.id));
+    for (const id of journal.dirty) if (!kept.has(id)) journal.dirty.delete(id);
+    for (const id of journal.deleted) if (!folderKnown.has(id)) journal.deleted.delete(id);
+    saveJournal();
+    allowed = true;
+    const activeId = library.activeId ?? canvases[0]?.id ?? null;
+    apply({ canvases: sortedByCreation(canvases), categories, activeId });
+  }
+
+  function idle(): Promise<void> {
+    return (async () => {
+      while (running) await running;
+    })();
+  }
+
   return {
-    noteChange() {},
-    requestPass() {},
-    start: async () => null,
+    noteChange,
+    requestPass,
+    start,
+    idle,
+    get passesAllowed() {
+      return allowed;
+    },
   };
 }

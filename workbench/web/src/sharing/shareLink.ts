@@ -10,15 +10,33 @@ export function isShareLinkEnabled(baseUrl: string = SHARE_VIEWER_BASE_URL): boo
   return baseUrl !== '';
 }
 
-// Below the argument-count limit of every engine, so megabytes of code never overflow the stack.
-const CHUNK = 0x8000;
+const ALPHABET = new TextEncoder().encode('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_');
 
-/** Base64url (RFC 4648 section 5) of the text's UTF-8 bytes, without padding. */
+/**
+ * Base64url (RFC 4648 section 5) of the text's UTF-8 bytes, without padding. Encoded straight
+ * into a byte buffer: no string of one character per byte and no spread of huge argument
+ * lists, so megabytes of code neither overflow the stack nor take long.
+ */
 export function toBase64Url(text: string): string {
   const bytes = new TextEncoder().encode(text);
-  const parts: string[] = [];
-  for (let i = 0; i < bytes.length; i += CHUNK) parts.push(String.fromCharCode(...bytes.subarray(i, i + CHUNK)));
-  return btoa(parts.join('')).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  const out = new Uint8Array(Math.ceil((bytes.length * 4) / 3));
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < bytes.length; i += 3) {
+    const n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out[o++] = ALPHABET[n >> 18];
+    out[o++] = ALPHABET[(n >> 12) & 63];
+    out[o++] = ALPHABET[(n >> 6) & 63];
+    out[o++] = ALPHABET[n & 63];
+  }
+  const rest = bytes.length - i;
+  if (rest > 0) {
+    const n = (bytes[i] << 16) | (rest === 2 ? bytes[i + 1] << 8 : 0);
+    out[o++] = ALPHABET[n >> 18];
+    out[o++] = ALPHABET[(n >> 12) & 63];
+    if (rest === 2) out[o++] = ALPHABET[(n >> 6) & 63];
+  }
+  return new TextDecoder().decode(out.subarray(0, o));
 }
 
 export function encodeShareLinkPayload(canvas: { name: string; code: string }): string {

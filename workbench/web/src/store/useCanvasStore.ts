@@ -171,11 +171,11 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   const syncRef = useRef<ProjectSync | null>(null);
   syncRef.current ??= createProjectSync();
 
-  const setCanvases = useCallback((next: CanvasRecord[]) => {
+  const setCanvases = useCallback((next: CanvasRecord[], journal = true) => {
     const previous = canvasesRef.current;
     if (next === previous) return;
     canvasesRef.current = next;
-    syncRef.current!.noteChange(previous, next);
+    if (journal) syncRef.current!.noteChange(previous, next);
     setCanvasState(next);
   }, []);
   const setCategories = useCallback((next: Category[]) => {
@@ -509,18 +509,24 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   // Start: the project folder once, then the shell's open-file events for the page's lifetime.
   useEffect(() => {
     const sync = syncRef.current!;
-    let cancelled = false;
+    let unmounted = false;
     void sync
-      .start(() => ({ canvases: canvasesRef.current, categories: categoriesRef.current, activeId: activeIdRef.current }))
-      .then((merged) => {
-        if (cancelled || !merged) return;
-        if (merged.categories !== categoriesRef.current) setCategories(merged.categories);
-        setCanvases(merged.canvases);
-        setActive(merged.activeId);
-        sync.requestPass(canvasesRef.current, categoriesRef.current);
+      .start(
+        () => ({ canvases: canvasesRef.current, categories: categoriesRef.current, activeId: activeIdRef.current }),
+        (merged) => {
+          if (unmounted) return;
+          if (merged.categories !== categoriesRef.current) setCategories(merged.categories);
+          // The folder's state is what the files hold already: nothing to journal.
+          setCanvases(merged.canvases, false);
+          setActive(merged.activeId);
+        },
+      )
+      .then(() => {
+        // The first pass: writes what the folder lacks, renames and removes the rest.
+        if (!unmounted) sync.requestPass(canvasesRef.current, categoriesRef.current);
       });
     return () => {
-      cancelled = true;
+      unmounted = true;
     };
   }, [setActive, setCanvases, setCategories]);
 

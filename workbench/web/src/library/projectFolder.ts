@@ -1,0 +1,440 @@
+/**
+ * The library as files: one canvas file per canvas in "ZOQ Apps Projects" in the user's
+ * Documents folder. File names, the file format, reading the folders and the write pass.
+ *
+ * Writes go to a temporary file in the same folder that is then renamed over the target, so a
+ * crash leaves either the old or the new file, never half of one. A file whose content would
+ * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
+ */
+import { fs, path as shellPath, type DirEntry } from '@quillo/common/pageApi/index';
+import { CANVAS_SOURCES, freshCanvasId, storedCanvasId, type CanvasRecord, type CanvasSource } from './canvasRecord';
+import type { Category } from './categories';
+import { normalizePackaging } from '../packaging/packagingSettings';
+import {
+  CANVAS_FILE_SCHEMA,
+  SHARE_FILE_EXTENSION,
+  carriedCategory,
+  isCanvasFileName,
+  isPlainObject,
+  type SharedCategory,
+} from '../sharing/shareFile';
+
+export { CANVAS_FILE_SCHEMA, SHARE_FILE_EXTENSION, isCanvasFileName };
+
+export const PROJECTS_FOLDER_NAME = 'ZOQ Apps Projects';
+export const LEGACY_PROJECTS_FOLDER_NAME = 'Quillo Desk Projects';
+export const NOT_A_PROJECT_FILE = 'Not a valid ZOQ Apps project file.';
+
+/** The file-system calls this module makes; tests and callers may pass a substitute. */
+export interface ProjectFs {
+  documentDir(): Promise<string>;
+  join(...parts: string[]): Promise<string>;
+  readDir(path: string): Promise<Pick<DirEntry, 'name'>[]>;
+  readTextFile(path: string): Promise<string>;
+  writeTextFile(path: string, contents: string): Promise<unknown>;
+  rename(from: string, to: string): Promise<unknown>;
+  remove(path: string): Promise<unknown>;
+  mkdir(path: string, options: { recursive: boolean }): Promise<unknown>;
+  exists(path: string): Promise<boolean>;
+}
+
+export const shellProjectFs: ProjectFs = {
+  documentDir: () => shellPath.documentDir(),
+  join: (...parts) => shellPath.join(...parts),
+  readDir: (p) => fs.readDir(p),
+  readTextFile: (p) => fs.readTextFile(p),
+  writeTextFile: (p, contents) => fs.writeTextFile(p, contents),
+  rename: (from, to) => fs.rename(from, to),
+  remove: (p) => fs.remove(p),
+  mkdir: (p, options) => fs.mkdir(p, options),
+  exists: (p) => fs.exists(p),
+};
+
+/** `record id -> file name` in the projects folder, as last written (or found at load). */
+export type KnownFiles = Map<string, string>;
+
+export type CarriedCategory = SharedCategory;
+
+/** A record read from a canvas file: the category it carried and the file it came from. */
+export type ProjectRecord = Omit<CanvasRecord, 'category' | '_file'> & { category: CarriedCategory | null; _file?: string };
+
+// Folder paths
+
+export async function projectsFolder(ops: ProjectFs = shellProjectFs): Promise<string> {
+  return ops.join(await ops.documentDir(), PROJECTS_FOLDER_NAME);
+}
+
+export async function ensureProjectsFolder(ops: ProjectFs = shellProjectFs): Promise<string> {
+  const folder = await projectsFolder(ops);
+  if (!(await ops.exists(folder))) await ops.mkdir(folder, { recursive: true });
+  return folder;
+}
+
+export async function legacyProjectsFolder(ops: ProjectFs = shellProjectFs): Promise<string> {
+  return ops.join(await ops.documentDir(), LEGACY_PROJECTS_FOLDER_NAME);
+}
+
+/** A path in `folder`, joined the way the folder's own path is written. */
+export function entryPath(folder: string, name: string): string {
+  const separator = folder.includes('\\') && !folder.includes('/') ? '\\' : '/';
+  return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+// File names
+
+const UNSAFE_FILE_CHARACTERS = /[<>:/\\|?*"\u0000-\u001f]/g;
+// Room for " (n)", the extension and the temporary file's decoration under the usual
+// 255-byte limit of a file name.
+const MAX_STEM_BYTES = 200;
+
+function capUtf8(text: string, maxBytes: number): string {
+  const encoder = new TextEncoder();
+  if (encoder.encode(text).length <= maxBytes) return text;
+  let out = '';
+  let bytes = 0;
+  for (const character of text) {
+    const size = encoder.encode(character).length;
+    if (bytes + size > maxBytes) break;
+    out += character;
+    bytes += size;
+  }
+  return out;
+}
+
+/** A stem that is a safe file name on every system the files may travel to. */
+export function sanitizeFileStem(name: string | null | undefined): string {
+  let stem = typeof name === 'string' ? name : 'project';
+  stem = stem.replace(/\.[^.]+$/, '');
+  stem = stem.replace(UNSAFE_FILE_CHARACTERS, '_');
+  stem = stem.replace(/[. ]+$/, '').trim();
+  stem = capUtf8(stem, MAX_STEM_BYTES).replace(/[. ]+$/, '').trim();
+  return stem === '' ? 'project' : stem;
+}
+
+/** File names in library order; names are unique without regard to case. */
+export function projectFileNames(records: readonly Pick<CanvasRecord, 'id' | 'name'>[]): Map<string, string> {
+  const names = new Map<string, string>();
+  const taken = new Set<string>();
+  for (const record of records) {
+    const stem = sanitizeFileStem(record.name);
+    let candidate = stem + SHARE_FILE_EXTENSION;
+    for (let n = 2; taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
+    taken.add(candidate.toLowerCase());
+    names.set(record.id, candidate);
+  }
+  return names;
+}
+
+// File content
+
+export function categoriesById(categories: readonly Category[]): Map<string, Category> {
+  const byId = new Map<string, Category>();
+  for (const category of categories) if (!byId.has(category.id)) byId.set(category.id, category);
+  return byId;
+}
+
+export function projectFileCategory(
+  record: Pick<CanvasRecord, 'categoryId'>,
+  byId: ReadonlyMap<string, Pick<Category, 'name' | 'tint'>>,
+): { name: string; tint: string } | null {
+  const category = record.categoryId ? byId.get(record.categoryId) : undefined;
+  return category ? { name: category.name, tint: category.tint } : null;
+}
+
+export function serializeProjectFile(
+  record: CanvasRecord,
+  category: { name: string; tint: string | null } | null,
+  now: string = new Date().toISOString(),
+): string {
+  const file = {
+    schema: CANVAS_FILE_SCHEMA,
+    id: String(record.id),
+    name: record.name,
+    code: typeof record.code === 'string' ? record.code : '',
+    packaging: normalizePackaging(record.packaging, record.name),
+    category: category ? { name: category.name, tint: category.tint } : null,
+    categoryId: record.categoryId ?? null,
+    source: record.source ?? 'unknown',
+    createdAt: record.createdAt || now,
+    updatedAt: record.updatedAt || now,
+    sharedAt: now,
+  };
+  return JSON.stringify(file, null, 2);
+}
+
+/**
+ * The part of a file's text that decides whether it must be written again: the text with its
+ * `sharedAt` blanked. Files written by a pass and files found at load compare alike.
+ */
+export function comparableFileText(text: string): string | null {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (!isPlainObject(parsed)) return null;
+    if ('sharedAt' in parsed) parsed.sharedAt = '';
+    return JSON.stringify(parsed, null, 2);
+  } catch {
+    return null;
+  }
+}
+
+function nonEmptyText(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+/** Reads a canvas file; every field is checked, so one odd value never spoils the folder. */
+export function parseProjectFile(text: string): ProjectRecord {
+  const parsed: unknown = JSON.parse(text);
+  if (!isPlainObject(parsed) || parsed.schema !== CANVAS_FILE_SCHEMA) throw new Error(NOT_A_PROJECT_FILE);
+  const { name, code } = parsed;
+  if (typeof name !== 'string' || typeof code !== 'string') throw new Error(NOT_A_PROJECT_FILE);
+  const nowMs = Date.now();
+  const now = new Date(nowMs).toISOString();
+  const createdAt = nonEmptyText(parsed.createdAt);
+  const source = parsed.source;
+  return {
+    id: storedCanvasId(parsed.id) ?? freshCanvasId(nowMs),
+    name,
+    code,
+    createdAt: createdAt ?? now,
+    updatedAt: nonEmptyText(parsed.updatedAt) ?? createdAt ?? now,
+    source: CANVAS_SOURCES.includes(source as CanvasSource) ? (source as CanvasSource) : 'import',
+    packaging: normalizePackaging(parsed.packaging, name),
+    categoryId: nonEmptyText(parsed.categoryId),
+    category: carriedCategory(parsed.category),
+  };
+}
+
+// Reading
+
+export interface ReadFolderOptions {
+  ops?: ProjectFs;
+  /** Collects `file name -> text` of every file read. */
+  texts?: Map<string, string>;
+  /**
+   * Records already in the map that a copy of the same id read now may replace when it is
+   * newer; others (those of an earlier folder) always win.
+   */
+  replaceable?: Set<string>;
+}
+
+const TEMP_FILE = /^\..+\.zoqapp\.[a-z0-9]+\.tmp$/;
+
+/** Adds the folder's canvas records to `map` (by id); unreadable files are skipped silently. */
+export async function readProjectFolder(folder: string, map: Map<string, ProjectRecord>, options: ReadFolderOptions = {}): Promise<void> {
+  const ops = options.ops ?? shellProjectFs;
+  let entries: Pick<DirEntry, 'name'>[];
+  try {
+    entries = await ops.readDir(folder);
+  } catch {
+    return;
+  }
+  for (const entry of entries) {
+    const name = entry?.name;
+    if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
+    const file = entryPath(folder, name);
+    let record: ProjectRecord;
+    let text: string;
+    try {
+      text = await ops.readTextFile(file);
+      record = parseProjectFile(text);
+    } catch {
+      continue;
+    }
+    const held = map.get(record.id);
+    // Of two copies of one canvas (a copied file) the newer one counts; equal times keep the first.
+    if (held && !(options.replaceable?.has(record.id) && record.updatedAt > held.updatedAt)) continue;
+    record._file = file;
+    map.set(record.id, record);
+    options.replaceable?.add(record.id);
+    options.texts?.set(name, text);
+  }
+}
+
+export interface LoadedProjects {
+  folder: string;
+  /** Sorted by creation time; each with `category` and `_file`. */
+  records: ProjectRecord[];
+  /** `file name -> text` of the projects folder's files that were read. */
+  texts: Map<string, string>;
+}
+
+function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
+  return records
+    .map((record, index) => ({ record, index }))
+    .sort((a, b) => a.record.createdAt.localeCompare(b.record.createdAt) || a.index - b.index)
+    .map(({ record }) => record);
+}
+
+/**
+ * Reads the projects folder, creating it on the first start. The earlier folder is read only
+ * then, as a one-time migration: reading it at every start would bring back canvases deleted
+ * since. Fails only when the projects folder cannot be found or created.
+ */
+export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
+  const folder = await projectsFolder(ops);
+  const existed = await ops.exists(folder);
+  if (!existed) await ops.mkdir(folder, { recursive: true });
+
+  const map = new Map<string, ProjectRecord>();
+  const texts = new Map<string, string>();
+  await readProjectFolder(folder, map, { ops, texts, replaceable: new Set() });
+  await removeStaleTempFiles(folder, ops);
+
+  if (!existed) {
+    try {
+      const legacy = await legacyProjectsFolder(ops);
+      if (legacy !== folder && (await ops.exists(legacy))) await readProjectFolder(legacy, map, { ops, replaceable: new Set() });
+    } catch {
+      // The earlier folder is a bonus; nothing about it may stop the start.
+    }
+  }
+  return { folder, records: byCreationTime([...map.values()]), texts };
+}
+
+export async function loadProjects(ops: ProjectFs = shellProjectFs): Promise<ProjectRecord[]> {
+  return (await loadProjectFolder(ops)).records;
+}
+
+/** Temporary files of a pass that a crash interrupted. */
+async function removeStaleTempFiles(folder: string, ops: ProjectFs): Promise<void> {
+  let entries: Pick<DirEntry, 'name'>[];
+  try {
+    entries = await ops.readDir(folder);
+  } catch {
+    return;
+  }
+  for (const entry of entries) {
+    if (typeof entry?.name === 'string' && TEMP_FILE.test(entry.name)) await ops.remove(entryPath(folder, entry.name)).catch(() => undefined);
+  }
+}
+
+/**
+ * The known files of freshly loaded records. A record read from the projects folder is tracked
+ * under the name it was found under, so the first pass renames a file of another name instead of
+ * leaving a second copy beside it; a record from elsewhere has no file here yet.
+ */
+export function snapshotProjectFiles(records: readonly ProjectRecord[], folder: string): KnownFiles {
+  const known: KnownFiles = new Map();
+  for (const record of records) {
+    const file = record._file;
+    if (typeof file !== 'string') continue;
+    const name = file.slice(folder.length).replace(/^[/\\]/, '');
+    if (file.startsWith(folder) && name !== '' && !/[/\\]/.test(name)) known.set(record.id, name);
+  }
+  return known;
+}
+
+// Writing
+
+export interface SaveOptions {
+  ops?: ProjectFs;
+  /** `file name -> comparableFileText` of the files as they are on disk; kept up to date. */
+  contents?: Map<string, string>;
+  /** The folder's file system folds case (compares names without regard to case). */
+  foldsCase?: boolean;
+  now?: string;
+}
+
+export interface SaveFailure {
+  id: string;
+  file: string;
+  error: unknown;
+}
+
+export interface SaveResult {
+  known: KnownFiles;
+  /** Ids whose file now holds the record given to the pass. */
+  written: Set<string>;
+  /** Ids no longer in the list whose file is gone. */
+  removed: Set<string>;
+  failures: SaveFailure[];
+}
+
+function tempName(name: string): string {
+  return `.${name}.${Math.random().toString(36).slice(2, 10) || '0'}.tmp`;
+}
+
+async function writeAtomically(ops: ProjectFs, folder: string, name: string, text: string): Promise<void> {
+  const temp = entryPath(folder, tempName(name));
+  try {
+    await ops.writeTextFile(temp, text);
+    await ops.rename(temp, entryPath(folder, name));
+  } catch (error) {
+    await ops.remove(temp).catch(() => undefined);
+    throw error;
+  }
+}
+
+/** Removes a file; true when it is gone afterwards. */
+async function removeFile(ops: ProjectFs, path: string): Promise<boolean> {
+  try {
+    await ops.remove(path);
+    return true;
+  } catch {
+    return !(await ops.exists(path).catch(() => true));
+  }
+}
+
+/**
+ * One write pass: every record's file written (unless unchanged), old files of renamed and
+ * deleted records removed. A failed write does not end the pass; the record keeps its old
+ * file and entry, and the failure is reported in the result. Fails only when the folder
+ * cannot be made.
+ */
+export async function saveProjects(
+  records: readonly CanvasRecord[],
+  known: ReadonlyMap<string, string>,
+  byId: ReadonlyMap<string, Pick<Category, 'name' | 'tint'>>,
+  options: SaveOptions = {},
+): Promise<SaveResult> {
+  const ops = options.ops ?? shellProjectFs;
+  const contents = options.contents ?? new Map<string, string>();
+  const fold = (name: string) => (options.foldsCase ? name.toLowerCase() : name);
+  const now = options.now ?? new Date().toISOString();
+
+  const folder = await ensureProjectsFolder(ops);
+  const names = projectFileNames(records);
+  const claimed = new Set([...names.values()].map(fold));
+  const result: SaveResult = { known: new Map(), written: new Set(), removed: new Set(), failures: [] };
+
+  for (const record of records) {
+    const name = names.get(record.id)!;
+    const old = known.get(record.id);
+    const category = projectFileCategory(record, byId);
+    const comparable = serializeProjectFile(record, category, '');
+    const unchanged = contents.get(name) === comparable && (old === undefined || old === name);
+    if (!unchanged) {
+      try {
+        await writeAtomically(ops, folder, name, serializeProjectFile(record, category, now));
+      } catch (error) {
+        result.failures.push({ id: record.id, file: name, error });
+        if (old !== undefined) result.known.set(record.id, old);
+        continue;
+      }
+      contents.set(name, comparable);
+    }
+    result.written.add(record.id);
+    result.known.set(record.id, name);
+    if (old !== undefined && old !== name && !claimed.has(fold(old))) {
+      if (await removeFile(ops, entryPath(folder, old))) contents.delete(old);
+    }
+  }
+
+  const ids = new Set(records.map((record) => record.id));
+  for (const [id, old] of known) {
+    if (ids.has(id)) continue;
+    if (claimed.has(fold(old))) {
+      // That name now belongs to a record of the library.
+      result.removed.add(id);
+      continue;
+    }
+    if (await removeFile(ops, entryPath(folder, old))) {
+      contents.delete(old);
+      result.removed.add(id);
+    } else {
+      // Tried again at the next pass.
+      result.known.set(id, old);
+    }
+  }
+  return result;
+}
