@@ -7,10 +7,10 @@ import {
   readHostToFrameMessage,
   type FrameToHostMessage,
 } from '@quillo/common/frame/protocol';
-import { plainErrorText } from '@quillo/common/frame/errorForwarding';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
+import { formatRuntimeError } from '@quillo/common/pipeline/errors';
 import { captureScreenshot } from './screenshot';
 
 let mount: HTMLElement;
@@ -66,7 +66,7 @@ export async function renderCanvas(code: string, kind: string | null | undefined
     try {
       renderHtmlCanvas(code, prefix, key);
     } catch (error) {
-      const message = plainErrorText(error);
+      const message = formatRuntimeError(error);
       postToParent({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'error', error: message } });
       postToParent({ type: 'error', message });
     }
@@ -82,7 +82,7 @@ export async function renderCanvas(code: string, kind: string | null | undefined
   try {
     await renderComponentCanvas({ code, storageKey: key, mount, post, isCurrent });
   } catch (error) {
-    const message = plainErrorText(error);
+    const message = formatRuntimeError(error);
     post({ type: 'loadReport', report: { kind: 'component', dependencies: [], status: 'error', error: message } });
     post({ type: 'error', message });
   }

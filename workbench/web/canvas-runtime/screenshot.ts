@@ -1,7 +1,7 @@
 // Captures the frame page's body for a host. The local copy of the capture library comes first,
 // so export works offline; the ES-module CDN is only the fallback.
 import type { ScreenshotErrorMessage, ScreenshotResultMessage } from '@quillo/common/frame/protocol';
-import { plainErrorText } from '@quillo/common/frame/errorForwarding';
+import { formatRuntimeError } from '@quillo/common/pipeline/errors';
 import { ESM_CDN_BASE_URL } from '@quillo/common/settings';
 
 interface CaptureLibrary {
@@ -36,6 +36,6 @@ export async function captureScreenshot(): Promise<ScreenshotResultMessage | Scr
     const blob = await domToBlob(document.body, { backgroundColor: '#f8fafc', scale: 2, type: 'image/png' });
     return { type: 'screenshot-result', blob };
   } catch (error) {
-    return { type: 'screenshot-error', message: plainErrorText(error) };
+    return { type: 'screenshot-error', message: formatRuntimeError(error) };
   }
 }

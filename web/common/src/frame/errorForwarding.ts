@@ -1,11 +1,4 @@
-import { postToParent, UNKNOWN_IFRAME_ERROR, UNKNOWN_RUNTIME_ERROR } from './protocol';
-
-/** Text of a caught failure outside the pipeline's own error classes. */
-export function plainErrorText(error: unknown): string {
-  if (error == null) return UNKNOWN_RUNTIME_ERROR;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
+import { postToParent, UNKNOWN_IFRAME_ERROR } from './protocol';
 
 /** Text forwarded for an uncaught error: the event's message, else the error's, else a fixed text. */
 export function errorEventText(event: { message?: unknown; error?: unknown }): string {

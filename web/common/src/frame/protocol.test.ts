@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { frameTargetOrigin, readFrameToHostMessage, readHostToFrameMessage, UNKNOWN_RUNTIME_ERROR } from './protocol';
-import { errorEventText, plainErrorText, rejectionText } from './errorForwarding';
+import { errorEventText, rejectionText } from './errorForwarding';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from './html';
 
 describe('readHostToFrameMessage', () => {
@@ -77,14 +77,6 @@ describe('forwarded error texts', () => {
     [Object.create(null), '[object Object]'],
   ])('rejection %s -> %s', (reason, text) => {
     expect(rejectionText(reason)).toBe(text);
-  });
-
-  it.each([
-    [undefined, 'Unknown runtime error.'],
-    [new TypeError('bad'), 'bad'],
-    ['text', 'text'],
-  ])('caught failure %s -> %s', (error, text) => {
-    expect(plainErrorText(error)).toBe(text);
   });
 });
 
