@@ -1,0 +1,390 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installFakeShell, type FakeShell } from '../testing/fakeShell';
+import { defaultPackaging } from '../packaging/packagingSettings';
+import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
+import { DEFAULT_CATEGORIES } from './categories';
+import {
+  NOT_A_PROJECT_FILE,
+  categoriesById,
+  loadProjectFolder,
+  parseProjectFile,
+  projectFileNames,
+  sanitizeFileStem,
+  saveProjects,
+  serializeProjectFile,
+  snapshotProjectFiles,
+  type KnownFiles,
+} from './projectFolder';
+
+const DOCS = '/home/me/Documents';
+const PROJECTS = `${DOCS}/ZOQ Apps Projects`;
+const LEGACY = `${DOCS}/Quillo Desk Projects`;
+
+let shell: FakeShell;
+beforeEach(() => {
+  shell = installFakeShell({ home: '/home/me' });
+});
+afterEach(() => shell.uninstall());
+
+function record(id: string, name: string, extra: Partial<CanvasRecord> = {}): CanvasRecord {
+  return {
+    id,
+    name,
+    code: `code of ${name}`,
+    createdAt: `2026-01-01T00:00:0${id.length % 10}.000Z`,
+    updatedAt: '2026-01-02T00:00:00.000Z',
+    source: 'paste',
+    packaging: defaultPackaging(name),
+    categoryId: null,
+    ...extra,
+  };
+}
+
+const byId = categoriesById(DEFAULT_CATEGORIES);
+const save = (list: CanvasRecord[], known: KnownFiles, options: Parameters<typeof saveProjects>[3] = {}) =>
+  saveProjects(list, known, byId, { now: '2026-02-02T00:00:00.000Z', ...options });
+
+describe('file names', () => {
+  it.each([
+    ['Q3: plan?.jsx', 'Q3_ plan_'],
+    ['notes. .jsx', 'notes'],
+    ['.jsx', 'project'],
+    ['???', '___'],
+    ['Budget 2.5 plan', 'Budget 2'],
+    ['a<b>c|d"e*f\\g/h.tsx', 'a_b_c_d_e_f_g_h'],
+    ['tab\there\u0001.jsx', 'tab_here_'],
+    ['  spaced  .jsx', 'spaced'],
+    ['archive.tar.gz', 'archive.tar'],
+    ['dots...', 'dots'],
+    ['', 'project'],
+    [null, 'project'],
+  ])('the stem of %j is %j', (name, stem) => {
+    expect(sanitizeFileStem(name as string)).toBe(stem);
+  });
+
+  it('keeps long stems within a file-name limit, whole characters only', () => {
+    const stem = sanitizeFileStem('日'.repeat(300) + '.jsx');
+    expect(new TextEncoder().encode(stem).length).toBeLessThanOrEqual(200);
+    expect(stem).toBe('日'.repeat(66));
+  });
+
+  it.each([
+    [['Sales.jsx', 'sales.tsx', 'Sales'], ['Sales.zoqapp', 'sales (2).zoqapp', 'Sales (3).zoqapp']],
+    [['a', 'a (2)', 'a'], ['a.zoqapp', 'a (2).zoqapp', 'a (3).zoqapp']],
+    [['x.jsx', 'y.jsx'], ['x.zoqapp', 'y.zoqapp']],
+    [['.jsx', '???', ''], ['project.zoqapp', '___.zoqapp', 'project (2).zoqapp']],
+  ])('names %j in library order as %j', (names, files) => {
+    const list = names.map((name, i) => ({ id: String(i), name }));
+    expect([...projectFileNames(list).values()]).toEqual(files);
+  });
+});
+
+describe('the file format', () => {
+  it('writes the keys in order, two-space indented, no final line feed', () => {
+    const r = record('1700000000000', 'Budget.jsx', { categoryId: 'cat-finance', packaging: { ...defaultPackaging('Budget.jsx'), iconPath: '/i.png' } });
+    expect(serializeProjectFile(r, { name: 'Finance', tint: 'sage' }, '2026-02-02T00:00:00.000Z')).toBe(`{
+  "schema": "quillo-desk/canvas@1",
+  "id": "1700000000000",
+  "name": "Budget.jsx",
+  "code": "code of Budget.jsx",
+  "packaging": {
+    "appName": "Budget",
+    "windowTitle": "Budget",
+    "bundleId": "com.brevaneworks.budget",
+    "iconPath": "/i.png"
+  },
+  "category": {
+    "name": "Finance",
+    "tint": "sage"
+  },
+  "categoryId": "cat-finance",
+  "source": "paste",
+  "createdAt": "2026-01-01T00:00:03.000Z",
+  "updatedAt": "2026-01-02T00:00:00.000Z",
+  "sharedAt": "2026-02-02T00:00:00.000Z"
+}`);
+  });
+
+  it('reads back what it writes', () => {
+    const r = record('42', 'x.jsx', { categoryId: 'cat-fun' });
+    expect(parseProjectFile(serializeProjectFile(r, { name: 'Fun', tint: 'blush' }))).toEqual({ ...r, category: { name: 'Fun', tint: 'blush' } });
+  });
+
+  it.each([
+    ['not JSON', 'nope', SyntaxError],
+    ['an array', '[]', NOT_A_PROJECT_FILE],
+    ['another schema', '{"schema":"x","name":"a","code":"b"}', NOT_A_PROJECT_FILE],
+    ['a numeric code', '{"schema":"quillo-desk/canvas@1","name":"a","code":1}', NOT_A_PROJECT_FILE],
+  ])('refuses %s', (_label, text, error) => {
+    expect(() => parseProjectFile(text)).toThrow(error as never);
+  });
+
+  it('checks every field so an odd value takes its default', () => {
+    vi.useFakeTimers({ now: new Date('2026-03-03T00:00:00.000Z') });
+    try {
+      const parsed = parseProjectFile(
+        JSON.stringify({
+          schema: 'quillo-desk/canvas@1',
+          id: 17,
+          name: 'Odd.jsx',
+          code: '',
+          packaging: 'big',
+          category: 'Finance',
+          categoryId: 5,
+          source: 'alien',
+          createdAt: 1700000000000,
+          updatedAt: {},
+        }),
+      );
+      expect(parsed).toEqual({
+        id: '17',
+        name: 'Odd.jsx',
+        code: '',
+        createdAt: '2026-03-03T00:00:00.000Z',
+        updatedAt: '2026-03-03T00:00:00.000Z',
+        source: 'import',
+        packaging: defaultPackaging('Odd.jsx'),
+        categoryId: null,
+        category: null,
+      });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('gives a share file (no id) a fresh id, source "import" and the time of reading', () => {
+    const parsed = parseProjectFile('{"schema":"quillo-desk/canvas@1","name":"S.jsx","code":"c","category":{"name":"Fun"}}');
+    expect(parsed.id).toMatch(/^\d+-[0-9a-z]{0,6}$/);
+    expect(parsed.source).toBe('import');
+    expect(parsed.updatedAt).toBe(parsed.createdAt);
+    expect(parsed.category).toEqual({ name: 'Fun', tint: null });
+  });
+});
+
+describe('loading', () => {
+  const file = (id: string | null, name: string, extra: Record<string, unknown> = {}) =>
+    JSON.stringify({ schema: 'quillo-desk/canvas@1', ...(id ? { id } : {}), name, code: 'c', createdAt: `2026-01-0${extra.day ?? 1}T00:00:00.000Z`, ...extra });
+
+  it('creates the folder on the first start', async () => {
+    const loaded = await loadProjectFolder();
+    expect(loaded.records).toEqual([]);
+    expect(shell.exists(PROJECTS)).toBe(true);
+  });
+
+  it('fails only when the folder cannot be made', async () => {
+    shell.failWhen((command) => command === 'fs.mkdir');
+    await expect(loadProjectFolder()).rejects.toMatch('refused');
+  });
+
+  it('reads canvas files in any case, skips the rest, sorts by creation time', async () => {
+    shell.writeFile(`${PROJECTS}/b.zoqapp`, file('2', 'b', { day: 3 }));
+    shell.writeFile(`${PROJECTS}/A.ZOQAPP`, file('1', 'a', { day: 2 }));
+    shell.writeFile(`${PROJECTS}/old.QuilloDesk`, file('3', 'old', { day: 1 }));
+    shell.writeFile(`${PROJECTS}/notes.txt`, file('4', 'txt'));
+    shell.writeFile(`${PROJECTS}/broken.zoqapp`, '{');
+    shell.writeFile(`${PROJECTS}/schema.zoqapp`, JSON.stringify({ schema: 'x', name: 'a', code: 'b' }));
+    shell.writeFile(`${PROJECTS}/numeric.zoqapp`, JSON.stringify({ schema: 'quillo-desk/canvas@1', name: 'a', code: 2 }));
+    shell.writeBytes(`${PROJECTS}/latin1.zoqapp`, new Uint8Array([0xff]));
+    shell.mkdir(`${PROJECTS}/folder.zoqapp`);
+    const { records } = await loadProjectFolder();
+    expect(records.map((r) => [r.id, r._file])).toEqual([
+      ['3', `${PROJECTS}/old.QuilloDesk`],
+      ['1', `${PROJECTS}/A.ZOQAPP`],
+      ['2', `${PROJECTS}/b.zoqapp`],
+    ]);
+  });
+
+  it('reads the first of two files with one id, unless a later one is newer', async () => {
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'first', { updatedAt: '2026-01-05T00:00:00.000Z' }));
+    shell.writeFile(`${PROJECTS}/b.zoqapp`, file('1', 'second', { updatedAt: '2026-01-05T00:00:00.000Z' }));
+    shell.writeFile(`${PROJECTS}/c.zoqapp`, file('2', 'older', { updatedAt: '2026-01-01T00:00:00.000Z' }));
+    shell.writeFile(`${PROJECTS}/d.zoqapp`, file('2', 'newer', { updatedAt: '2026-01-09T00:00:00.000Z' }));
+    const { records } = await loadProjectFolder();
+    expect(records.map((r) => r.name)).toEqual(['first', 'newer']);
+  });
+
+  it('reads id-less files with fresh ids each', async () => {
+    shell.writeFile(`${PROJECTS}/s1.zoqapp`, file(null, 'one'));
+    shell.writeFile(`${PROJECTS}/s2.zoqapp`, file(null, 'two'));
+    const { records } = await loadProjectFolder();
+    expect(records).toHaveLength(2);
+    expect(records[0].id).not.toBe(records[1].id);
+  });
+
+  it('migrates the earlier folder once, the projects folder winning', async () => {
+    shell.writeFile(`${LEGACY}/x.quillodesk`, file('1', 'legacy copy'));
+    shell.writeFile(`${LEGACY}/y.quillodesk`, file('2', 'only legacy'));
+    const first = await loadProjectFolder();
+    expect(first.records.map((r) => r.name)).toEqual(['legacy copy', 'only legacy']);
+    expect(snapshotProjectFiles(first.records, first.folder).size).toBe(0);
+
+    // Later starts: the projects folder exists, the earlier one is left alone.
+    shell.writeFile(`${PROJECTS}/x.zoqapp`, file('1', 'projects copy'));
+    const again = await loadProjectFolder();
+    expect(again.records.map((r) => r.name)).toEqual(['projects copy']);
+    expect(shell.list(LEGACY)).toEqual(['x.quillodesk', 'y.quillodesk']);
+  });
+
+  it('tracks files under the names they were found under', async () => {
+    shell.writeFile(`${PROJECTS}/Copy of budget.zoqapp`, file('1', 'Budget.jsx'));
+    const loaded = await loadProjectFolder();
+    expect([...snapshotProjectFiles(loaded.records, loaded.folder)]).toEqual([['1', 'Copy of budget.zoqapp']]);
+  });
+
+  it('removes temporary files a crash left behind', async () => {
+    shell.writeFile(`${PROJECTS}/.a.zoqapp.k3j9.tmp`, '{"half');
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
+    await loadProjectFolder();
+    expect(shell.list(PROJECTS)).toEqual(['a.zoqapp']);
+  });
+});
+
+describe('write passes', () => {
+  const names = () => shell.list(PROJECTS);
+  const read = (name: string) => JSON.parse(shell.readFile(`${PROJECTS}/${name}`)!);
+  const writes = () => shell.calls.filter((c) => c.command === 'fs.writeTextFile').length;
+
+  it('writes every record, then only what changed (apart from sharedAt)', async () => {
+    const list = [record('1', 'a.jsx', { categoryId: 'cat-fun' }), record('2', 'b.jsx')];
+    const contents = new Map<string, string>();
+    const first = await save(list, new Map(), { contents });
+    expect(names()).toEqual(['a.zoqapp', 'b.zoqapp']);
+    expect(read('a.zoqapp').category).toEqual({ name: 'Fun', tint: 'blush' });
+    expect([...first.known]).toEqual([
+      ['1', 'a.zoqapp'],
+      ['2', 'b.zoqapp'],
+    ]);
+
+    const before = writes();
+    const changed = [list[0], { ...list[1], code: 'new' }];
+    await save(changed, first.known, { contents, now: '2026-09-09T00:00:00.000Z' });
+    expect(writes() - before).toBe(1);
+    expect(read('b.zoqapp').code).toBe('new');
+    expect(read('a.zoqapp').sharedAt).toBe('2026-02-02T00:00:00.000Z');
+  });
+
+  it('rewrites files whose category was renamed', async () => {
+    const list = [record('1', 'a.jsx', { categoryId: 'cat-fun' }), record('2', 'b.jsx')];
+    const contents = new Map<string, string>();
+    const { known } = await save(list, new Map(), { contents });
+    const before = writes();
+    const renamed = categoriesById(DEFAULT_CATEGORIES.map((c) => (c.id === 'cat-fun' ? { ...c, name: 'Games' } : c)));
+    await saveProjects(list, known, renamed, { contents });
+    expect(writes() - before).toBe(1);
+    expect(read('a.zoqapp').category.name).toBe('Games');
+  });
+
+  it('writes through a temporary file in the same folder', async () => {
+    await save([record('1', 'a.jsx')], new Map());
+    const write = shell.calls.find((c) => c.command === 'fs.writeTextFile')!;
+    expect(write.args.path).toMatch(/^\/home\/me\/Documents\/ZOQ Apps Projects\/\.a\.zoqapp\.[a-z0-9]+\.tmp$/);
+    const rename = shell.calls.find((c) => c.command === 'fs.rename')!;
+    expect(rename.args).toEqual({ oldPath: write.args.path, newPath: `${PROJECTS}/a.zoqapp` });
+  });
+
+  it('renames a renamed canvas and removes a deleted one in one pass', async () => {
+    const a = record('1', 'a.jsx');
+    const b = record('2', 'b.jsx');
+    const { known } = await save([a, b], new Map());
+    const result = await save([{ ...a, name: 'renamed.jsx' }], known);
+    expect(names()).toEqual(['renamed.zoqapp']);
+    expect([...result.known]).toEqual([['1', 'renamed.zoqapp']]);
+    expect([...result.removed]).toEqual(['2']);
+  });
+
+  it.each([
+    ['a case-sensitive file system', false, ['Sales.zoqapp']],
+    ['a case-folding file system', true, ['Sales.zoqapp']],
+  ])('renames "sales" to "Sales" on %s without a stale file', async (_label, foldsCase, expected) => {
+    shell.uninstall();
+    shell = installFakeShell({ home: '/home/me', foldsCase });
+    const r = record('1', 'sales');
+    const { known } = await save([r], new Map(), { foldsCase });
+    await save([{ ...r, name: 'Sales' }], known, { foldsCase });
+    expect(names()).toEqual(expected);
+    expect(read(expected[0]).name).toBe('Sales');
+  });
+
+  it('deleting the first of "Sales"/"sales" leaves the second under the plain name and no stale file', async () => {
+    const first = record('1', 'Sales');
+    const second = record('2', 'sales');
+    const { known } = await save([first, second], new Map());
+    expect(names()).toEqual(['Sales.zoqapp', 'sales (2).zoqapp']);
+    await save([second], known);
+    expect(names()).toEqual(['sales.zoqapp']);
+    expect(read('sales.zoqapp').id).toBe('2');
+  });
+
+  it('on a case-folding system, the second keeps the shared file after the first is deleted', async () => {
+    shell.uninstall();
+    shell = installFakeShell({ home: '/home/me', foldsCase: true });
+    const first = record('1', 'Sales');
+    const second = record('2', 'sales');
+    const { known } = await save([first, second], new Map(), { foldsCase: true });
+    await save([second], known, { foldsCase: true });
+    expect(names()).toHaveLength(1);
+    expect(read(names()[0]).id).toBe('2');
+  });
+
+  it('a name freed by one record can be taken by another in the same pass', async () => {
+    const a = record('1', 'x.jsx');
+    const b = record('2', 'y.jsx');
+    const { known } = await save([a, b], new Map());
+    await save([{ ...a, name: 'y.jsx' }, { ...b, name: 'x.jsx' }], known);
+    expect(names()).toEqual(['x.zoqapp', 'y.zoqapp']);
+    expect(read('x.zoqapp').id).toBe('2');
+    expect(read('y.zoqapp').id).toBe('1');
+  });
+
+  it('renames a file found under a foreign name instead of leaving a second copy', async () => {
+    shell.writeFile(`${PROJECTS}/Copy of a.zoqapp`, serializeProjectFile(record('1', 'a.jsx'), null));
+    const loaded = await loadProjectFolder();
+    const known = snapshotProjectFiles(loaded.records, loaded.folder);
+    await save(loaded.records as CanvasRecord[], known);
+    expect(names()).toEqual(['a.zoqapp']);
+  });
+
+  it('goes on past a failed write, keeping the failed record its old file', async () => {
+    const list = [record('1', 'a.jsx'), record('2', 'b.jsx'), record('3', 'c.jsx')];
+    const { known } = await save(list, new Map());
+    shell.failWhen((command, args) => command === 'fs.writeTextFile' && String(args.path).includes('.B2.zoqapp'));
+    const next = [{ ...list[0], code: 'x' }, { ...list[1], name: 'B2.jsx' }, { ...list[2], code: 'z' }];
+    const result = await save(next, known);
+    expect(result.failures.map((f) => [f.id, f.file])).toEqual([['2', 'B2.zoqapp']]);
+    expect(names()).toEqual(['a.zoqapp', 'b.zoqapp', 'c.zoqapp']);
+    expect(read('c.zoqapp').code).toBe('z');
+    expect(result.known.get('2')).toBe('b.zoqapp');
+    expect([...result.written].sort()).toEqual(['1', '3']);
+    // No temporary file is left behind.
+    expect(names().some((n) => n.endsWith('.tmp'))).toBe(false);
+  });
+
+  it('keeps trying to remove a file whose removal failed', async () => {
+    const a = record('1', 'a.jsx');
+    const { known } = await save([a], new Map());
+    const stop = shell.failWhen((command) => command === 'fs.remove');
+    const failed = await save([], known);
+    expect(failed.known.get('1')).toBe('a.zoqapp');
+    expect(failed.removed.size).toBe(0);
+    stop();
+    const retried = await save([], failed.known);
+    expect(names()).toEqual([]);
+    expect([...retried.removed]).toEqual(['1']);
+  });
+
+  it('recreates the folder when it was removed meanwhile', async () => {
+    const { known } = await save([record('1', 'a.jsx')], new Map());
+    shell.remove(PROJECTS);
+    await save([record('1', 'a.jsx'), record('2', 'b.jsx')], known);
+    expect(names()).toContain('b.zoqapp');
+  });
+
+  it('real records end up as files the loader reads back', async () => {
+    const list = [createCanvasRecord('One.jsx', 'x', { source: 'paste' }), { ...createCanvasRecord('Two.html', '<p>', { source: 'file' }), id: '99' }];
+    await save(list, new Map());
+    const loaded = await loadProjectFolder();
+    expect(loaded.records.map(({ category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
+      [...list].sort((a, b) => a.id.localeCompare(b.id)),
+    );
+  });
+});
