@@ -1,0 +1,125 @@
+// Benchmark: the component pipeline in the real web view (WebKitGTK): the built workbench, its
+// canvas frame on quillo://canvas/ under the workbench page, driven through WebKitWebDriver.
+// The same figures as bench/pipeline-render.mjs (times are taken inside the pages).
+//
+//   xvfb-run -a dbus-run-session -- node bench/pipeline-render-webview.mjs [--runs 20] [--build <build dir>]
+import { build } from 'esbuild';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, fmt, pairMounts, stats } from './lib/dashboard.mjs';
+
+const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const RUNS = Number(arg('--runs', '20'));
+process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
+
+// The session helpers are TypeScript; bundle them next to node_modules so their packages resolve.
+const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
+await fs.mkdir(outDir, { recursive: true });
+const outfile = path.join(outDir, 'e2eSession.mjs');
+await build({
+  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
+  outfile,
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  external: ['webdriverio'],
+  logLevel: 'warning',
+});
+const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
+
+const sandbox = makeSandbox();
+const program = await startProgram({ sandbox });
+const { browser } = program;
+try {
+  await inPage(
+    browser,
+    `() => new Promise((resolve) => {
+      const frame = document.createElement('iframe');
+      frame.id = 'bench-frame';
+      frame.style.cssText = 'position:fixed;left:0;top:0;width:1000px;height:900px;z-index:99999;background:white';
+      (${HOST_SCRIPT})(frame);
+      window.addEventListener('message', (e) => {
+        if (e.source === frame.contentWindow && e.data && e.data.type === 'ready') resolve(null);
+      });
+      frame.src = 'quillo://canvas/canvas-runtime/index.html';
+      document.body.appendChild(frame);
+    })`,
+  );
+
+  // Inside the frame: wait for the warm-up, then time fresh loads of the compiler script.
+  await browser.switchFrame(await browser.$('#bench-frame'));
+  // Polled inside the frame, so the figure is in the frame's own clock (from its navigation).
+  const warmUp = await inPage(
+    browser,
+    `() => new Promise((resolve) => {
+      const check = () => (window.Babel && window.Recharts && window.LucideReact ? resolve(performance.now()) : setTimeout(check, 5));
+      check();
+    })`,
+  );
+  const compilerLoads = [];
+  for (let i = 0; i < Math.min(RUNS, 10); i++) {
+    compilerLoads.push(
+      await inPage(
+        browser,
+        `() => new Promise((resolve, reject) => {
+          const kept = window.Babel;
+          delete window.Babel;
+          const start = performance.now();
+          const script = document.createElement('script');
+          script.src = './vendor/babel.min.js';
+          script.onload = () => { const t = performance.now() - start; window.Babel = kept; script.remove(); resolve(t); };
+          script.onerror = () => { window.Babel = kept; reject(new Error('load failed')); };
+          document.head.appendChild(script);
+        })`,
+      ),
+    );
+  }
+  await inPage(browser, `() => (${MOUNT_OBSERVER})()`);
+  await browser.switchFrame(null);
+
+  const first = [];
+  const again = [];
+  const settle = () => browser.pause(300);
+  for (let i = 0; i < RUNS; i++) {
+    const code = component(i);
+    first.push(await inPage(browser, `(c, k) => window.__renderTimed(c, k)`, code, `first-${i}`));
+    await settle();
+    again.push(await inPage(browser, `(c, k) => window.__renderTimed(c, k)`, code, `again-${i}`));
+    await settle();
+  }
+  const posts = await inPage(browser, `() => window.__posts`);
+  await browser.switchFrame(await browser.$('#bench-frame'));
+  const mounted = pairMounts(posts, await inPage(browser, `() => window.__mounts`));
+  await browser.switchFrame(null);
+  const firstMounted = mounted.filter((_, i) => i % 2 === 0);
+  const againMounted = mounted.filter((_, i) => i % 2 === 1);
+
+  await browser.switchFrame(await browser.$('#bench-frame'));
+  const bare = [];
+  for (let i = 0; i < RUNS; i++) {
+    bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
+  }
+  await browser.switchFrame(null);
+
+  const firstStats = stats(first);
+  const againStats = stats(again);
+  const bareStats = stats(bare);
+  console.log(`WebKitGTK web view (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
+  console.log(`compiler load (babel.min.js again in the warm frame): ${fmt(stats(compilerLoads))}`);
+  console.log(`frame warm-up (frame navigation -> React, compiler, chart/icon libraries ready): ${warmUp.toFixed(0)} ms`);
+  console.log(`first render of a 200-line component (render -> rendered): ${fmt(firstStats)}`);
+  console.log(`re-render, same code, other storage key: ${fmt(againStats)}`);
+  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}`);
+  console.log(`re-render to the committed DOM: ${fmt(stats(againMounted))}`);
+  console.log(`bare transform + evaluate + synchronous mount: ${fmt(bareStats)}`);
+  console.log(`ratios to bare (median, committed DOM): first ${(stats(firstMounted).median / bareStats.median).toFixed(2)}, re-render ${(stats(againMounted).median / bareStats.median).toFixed(2)}`);
+} finally {
+  await program.close();
+  sandbox.remove();
+}
