@@ -51,9 +51,8 @@ DecodedMessage decode_bridge_message(std::string_view text, std::string_view sec
     return refusal("the bridge message is too large", id_from_prefix(text, secret));
   }
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded() || !message.is_object()) {
-    return refusal("the bridge message is not a JSON object", id_from_prefix(text, secret));
-  }
+  if (message.is_discarded()) return refusal("the bridge message is not valid JSON", id_from_prefix(text, secret));
+  if (!message.is_object()) return refusal("the bridge message is not a JSON object", id_from_prefix(text, secret));
   const auto s = message.find("secret");
   if (s == message.end() || !s->is_string() || !secrets_equal(s->get_ref<const std::string&>(), secret)) {
     return refusal("the bridge message does not carry the launch secret");
@@ -198,6 +197,25 @@ std::string bridge_user_script(std::string_view secret) {
     return fileUrlPrefix + encodeURIComponent(String(path));
   }
 
+  // The web view asks the shell before it lets a page read what another program copied, and
+  // it cannot say which frame asks. The workbench page announces its own reads first, so
+  // the shell grants exactly those (see kClipboardReadCommand).
+  var clipboard = navigator.clipboard;
+  if (clipboard) {
+    ['readText', 'read'].forEach(function (name) {
+      var original = clipboard[name];
+      if (typeof original !== 'function') return;
+      Object.defineProperty(clipboard, name, {
+        value: function () {
+          try {
+            post(stringify({ secret: secret, id: 0, command: '@CLIPBOARD_READ@', args: {} }));
+          } catch (e) {}
+          return original.apply(clipboard, arguments);
+        },
+      });
+    });
+  }
+
   Object.defineProperty(window, '__QUILLO_DELIVER__', { value: deliver });
   Object.defineProperty(window, '__QUILLO__', {
     value: Object.freeze({ invoke: invoke, listen: listen, convertFileSrc: convertFileSrc }),
@@ -207,6 +225,7 @@ std::string bridge_user_script(std::string_view secret) {
 )JS";
   replace_all(script, "@HANDLER@", kBridgeHandlerName);
   replace_all(script, "@SECRET@", secret);
+  replace_all(script, "@CLIPBOARD_READ@", kClipboardReadCommand);
   replace_all(script, "@FILE_PREFIX@", local_file_url_prefix(secret));
   replace_all(script, "@MAX_LENGTH@", std::to_string(kMaxBridgeMessageBytes));
   return script;

@@ -24,6 +24,9 @@ inline constexpr size_t kMaxBridgeMessageBytes = 128u * 1024u * 1024u;
 // Name of the script message handler (window.webkit.messageHandlers.<name>).
 inline constexpr std::string_view kBridgeHandlerName = "quillo";
 
+// Sent by the bridge (unanswered, id 0) right before the workbench page reads the clipboard.
+inline constexpr std::string_view kClipboardReadCommand = "__shell.clipboardRead";
+
 struct BridgeRequest {
   uint64_t id = 0;
   std::string command;
@@ -46,6 +49,7 @@ struct PageDelivery {
   bool ok = true;     // Answer: resolve or reject
   std::string event;  // Event
   json payload;
+  uint64_t page = 0;  // Answer: the page load that asked (a reloaded page must not get it)
 };
 
 // A script delivering `batch` to the bridge in order; a page without the bridge ignores it.

@@ -7,6 +7,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -83,6 +84,11 @@ struct Engine::Impl {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool handed_to_automation = false;
+  // Counts the workbench page's loads; answers carry the count of the load that asked.
+  uint64_t page_generation = 0;
+  // When the workbench page last announced a clipboard read (monotonic microseconds; 0: none
+  // pending). A grant uses it up.
+  gint64 clipboard_read_announced = 0;
   int refusals_logged = 0;
 
   Impl(Engine& engine, AppConfig& cfg, bool automation_mode)
@@ -99,12 +105,18 @@ struct Engine::Impl {
 
   static gboolean drain(gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    run_in_order(impl->queue->take_all(), [impl](std::vector<PageDelivery> batch) { impl->deliver(batch); });
+    run_in_order(impl->queue->take_all(), [impl](std::vector<PageDelivery> batch) { impl->deliver(std::move(batch)); });
     return G_SOURCE_REMOVE;
   }
 
-  void deliver(const std::vector<PageDelivery>& batch) {
+  void deliver(std::vector<PageDelivery> batch) {
     if (!view) return;
+    // Answers to a page that has since been reloaded would settle the new page's calls
+    // (ids restart with each page).
+    std::erase_if(batch, [this](const PageDelivery& d) {
+      return d.kind == PageDelivery::Kind::Answer && d.page != page_generation;
+    });
+    if (batch.empty()) return;
     const std::string script = delivery_script(batch);
     // No world name: the page's own world, where the bridge lives. Main frame only.
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
@@ -167,8 +179,8 @@ struct Engine::Impl {
   }
 
   Responder responder(uint64_t id) {
-    return Responder([queue = queue, id](bool ok, json payload) {
-      queue->push(PageDelivery{PageDelivery::Kind::Answer, id, ok, {}, std::move(payload)});
+    return Responder([queue = queue, id, page = page_generation](bool ok, json payload) {
+      queue->push(PageDelivery{PageDelivery::Kind::Answer, id, ok, {}, std::move(payload), page});
     });
   }
 
@@ -183,6 +195,10 @@ struct Engine::Impl {
       return;
     }
     BridgeRequest& request = *message.request;
+    if (request.command == kClipboardReadCommand) {
+      clipboard_read_announced = g_get_monotonic_time();
+      return;
+    }
     const Responder reply = responder(request.id);
     try {
       route(request.command, request.args, reply);
@@ -223,34 +239,53 @@ struct Engine::Impl {
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
-    switch (type) {
-      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        // This signal only reports main-frame navigations; frames navigate freely. The top page
-        // stays the workbench page (a dropped file, for one, would otherwise replace it).
-        if (is_app_page(uri)) {
-          webkit_policy_decision_use(decision);
-        } else {
-          webkit_policy_decision_ignore(decision);
-        }
-        return TRUE;
-      }
-      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      default:
-        return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  // The top page stays the workbench page: a link, a script in a frame, or a file dropped
+  // outside the page's drop zones would otherwise replace it. The navigation policy signal
+  // cannot tell the main frame from a subframe (frames must navigate freely), so the main
+  // frame's provisional load is stopped as soon as it starts; until it commits, the current
+  // page is untouched.
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (is_app_page(webkit_web_view_get_uri(view))) {
+      if (event == WEBKIT_LOAD_COMMITTED) ++impl->page_generation;
+      return;
     }
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+      webkit_web_view_stop_loading(view);
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+      // Not reached unless a load slipped past the stop: go back to the start page.
+      impl->load_start_page();
+    }
+  }
+
+  void load_start_page() {
+    const std::string start = kStartOrigin + config.window.page;
+    webkit_web_view_load_uri(view, start.c_str());
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
-    // The workbench page reads the clipboard through the web platform (paste buttons); the
-    // request comes with a user gesture. Nothing else is granted.
-    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && is_app_page(webkit_web_view_get_uri(view))) {
+  // A WebDriver "close window" (or the page closing itself) ends the program like the title
+  // bar's close button does.
+  static void on_close(WebKitWebView*, gpointer data) {
+    if (auto* impl = static_cast<Impl*>(data); impl->window) gtk_widget_destroy(impl->window);
+  }
+
+  // A read of what another program copied needs a grant, and the request does not say which
+  // frame asks. Only a read that the workbench page's bridge announced just before (canvas
+  // frames cannot announce: they lack the secret) is granted; every other request is denied.
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    constexpr gint64 kAnnouncementLifetime = 2 * G_USEC_PER_SEC;
+    const bool announced = impl->clipboard_read_announced != 0 &&
+                           g_get_monotonic_time() - impl->clipboard_read_announced < kAnnouncementLifetime;
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && announced && is_app_page(webkit_web_view_get_uri(view))) {
+      impl->clipboard_read_announced = 0;
       webkit_permission_request_allow(request);
     } else {
       webkit_permission_request_deny(request);
@@ -336,7 +371,9 @@ struct Engine::Impl {
     g_object_unref(content);
     if (!view) return "the web view could not be created";
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
     g_signal_connect(view, "create", G_CALLBACK(&Impl::on_create), this);
+    g_signal_connect(view, "close", G_CALLBACK(&Impl::on_close), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(&Impl::on_permission_request), this);
 
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -348,8 +385,7 @@ struct Engine::Impl {
     g_main_window = GTK_WINDOW(window);
     g_main_web_view = view;
 
-    const std::string start = kStartOrigin + config.window.page;
-    webkit_web_view_load_uri(view, start.c_str());
+    load_start_page();
     gtk_widget_show_all(window);
     gtk_widget_grab_focus(GTK_WIDGET(view));
     return {};

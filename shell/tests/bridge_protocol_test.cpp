@@ -47,8 +47,8 @@ TEST(DecodeBridgeMessage, RefusesMalformedMessagesAndAnswersOnlyProvenSenders) {
     std::string error;
     std::optional<uint64_t> reply_id;
   } cases[] = {
-      {"", "the bridge message is not a JSON object", std::nullopt},
-      {"not json", "the bridge message is not a JSON object", std::nullopt},
+      {"", "the bridge message is not valid JSON", std::nullopt},
+      {"not json", "the bridge message is not valid JSON", std::nullopt},
       {"[1,2]", "the bridge message is not a JSON object", std::nullopt},
       {"\"text\"", "the bridge message is not a JSON object", std::nullopt},
       {R"({"id":1,"command":"x"})", "the bridge message does not carry the launch secret", std::nullopt},
@@ -68,10 +68,10 @@ TEST(DecodeBridgeMessage, RefusesMalformedMessagesAndAnswersOnlyProvenSenders) {
       {head + R"("command":"x","args":[1]})", "invalid args for command `x`: expected a JSON object", 5},
       {head + R"("command":"x","args":"a"})", "invalid args for command `x`: expected a JSON object", 5},
       // Unparseable after a proven prefix (a lone surrogate, truncation): answered to the sender.
-      {head + R"("command":"x","args":{"t":"\ud800"}})", "the bridge message is not a JSON object", 5},
-      {head + R"("command":"x","args":{)", "the bridge message is not a JSON object", 5},
+      {head + R"("command":"x","args":{"t":"\ud800"}})", "the bridge message is not valid JSON", 5},
+      {head + R"("command":"x","args":{)", "the bridge message is not valid JSON", 5},
       // The prefix alone proves nothing when the secret in it is wrong.
-      {R"({"secret":"wrong","id":5,"command":"x","args":{)", "the bridge message is not a JSON object", std::nullopt},
+      {R"({"secret":"wrong","id":5,"command":"x","args":{)", "the bridge message is not valid JSON", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto decoded = decode_bridge_message(c.text, kSecret);
