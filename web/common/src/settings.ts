@@ -21,3 +21,5 @@ export const ANALYTICS_HOST = setting('VITE_ANALYTICS_HOST', 'https://eu.i.posth
  * the page's folder); empty (the shipped default) turns link sharing off.
  */
 export const SHARE_VIEWER_BASE_URL = (env.VITE_SHARE_VIEWER_BASE_URL ?? '').trim();
+/** The maker's web address, shown after "ZOQ Apps by " (host and path, no scheme). */
+export const MAKER_WEB_ADDRESS = setting('VITE_MAKER_WEB_ADDRESS', 'zoqapps.com');

@@ -1,0 +1,113 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { initAnalytics, trackEvent } from '../analytics/analytics';
+import { EditorDialog } from '../editor/EditorDialog';
+import { useEditor } from '../editor/useEditor';
+import { useFileDrop } from '../editor/useFileDrop';
+import { usePasteShortcut } from '../editor/usePasteShortcut';
+import { CanvasRenderer } from '../renderer/CanvasRenderer';
+import { parseShareFile, type SharedCanvas } from '../sharing/shareFile';
+import { Sidebar } from '../sidebar/Sidebar';
+import { useSidebar } from '../sidebar/useSidebar';
+import { useCanvasStore } from '../store/useCanvasStore';
+import { ensureImports } from '../utils/ensureImports';
+import { EmptyState } from './EmptyState';
+import { renderMetaFor } from './renderMeta';
+import { TopBar } from './TopBar';
+import { TIMINGS, useTimedValue } from './useTimedValue';
+
+export const RENDER_CONTAINER_ID = 'tovik-render-container';
+
+export interface WorkspaceShellProps {
+  /** Address of the canvas frame page; tests point it at a local server. */
+  frameSrc?: string;
+}
+
+/** The workbench page: sidebar, top bar and the renderer area, with all workspace UI state. */
+export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
+  const store = useCanvasStore({ ensureImports });
+  const { activeFile, isEditing } = store;
+  const sidebar = useSidebar(activeFile?.id ?? null);
+  const editor = useEditor(store);
+  const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
+  const drop = useFileDrop(store, setErrorLine, clearErrorLine);
+  // Held for the import dialog, which opens on it.
+  const [, setPendingShared] = useState<SharedCanvas | null>(null);
+
+  usePasteShortcut(!activeFile && !isEditing, () => void editor.openPaste());
+
+  useEffect(() => {
+    let unmounted = false;
+    void initAnalytics()
+      .catch(() => null)
+      .then(() => {
+        if (!unmounted) trackEvent('app_launched', { context: 'desktop' });
+      });
+    const onMessage = (event: MessageEvent) => {
+      const data: unknown = event.data;
+      if (data !== null && typeof data === 'object' && (data as { type?: unknown }).type === 'error') trackEvent('canvas_render_failed');
+    };
+    window.addEventListener('message', onMessage);
+    return () => {
+      unmounted = true;
+      window.removeEventListener('message', onMessage);
+    };
+  }, []);
+
+  const activeId = activeFile?.id ?? null;
+  useEffect(() => {
+    if (activeId !== null && !isEditing) trackEvent('canvas_rendered');
+  }, [activeId, isEditing]);
+
+  const openSharedFile = useCallback(
+    async (file: File) => {
+      let text: string;
+      try {
+        text = await file.text();
+      } catch {
+        setErrorLine(`Failed to read ${file.name}.`);
+        return;
+      }
+      try {
+        setPendingShared(parseShareFile(text));
+      } catch (error) {
+        setErrorLine(error instanceof Error ? error.message : String(error));
+      }
+    },
+    [setErrorLine],
+  );
+
+  const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
+
+  let area;
+  if (isEditing) area = <EditorDialog store={store} editor={editor} />;
+  else if (activeFile)
+    area = (
+      <>
+        <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
+        {drop.dragging && (
+          <div className="pointer-events-none absolute inset-3 flex items-center justify-center rounded-xl border-2 border-dashed border-primary bg-surface/80">
+            <span className="font-semibold text-primary">Drop to render</span>
+          </div>
+        )}
+      </>
+    );
+  else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
+
+  return (
+    <div className="flex h-screen flex-row overflow-hidden bg-surface font-sans text-ink antialiased">
+      <Sidebar store={store} sidebar={sidebar} onEdit={editor.openEdit} />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <TopBar
+          editing={isEditing}
+          hasActive={activeFile !== null}
+          onLoad={() => void store.handleLoadClick()}
+          onNew={editor.openNew}
+          onEdit={() => activeFile && editor.openEdit(activeFile.id)}
+        />
+        <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
+          {area}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,4 @@
+export { WorkspaceShell, RENDER_CONTAINER_ID } from './WorkspaceShell';
+export type { WorkspaceShellProps } from './WorkspaceShell';
+export { renderMetaFor } from './renderMeta';
+export { TIMINGS, useTimedValue } from './useTimedValue';
