@@ -22,8 +22,8 @@ const HOST_HTML = `<!doctype html><html><body>
   window.__messages = [];
   const frame = document.getElementById('canvas-iframe');
   window.addEventListener('message', (e) => { if (e.source === frame.contentWindow) window.__messages.push(e.data); });
-  window.__render = (code, storageKey) =>
-    frame.contentWindow.postMessage({ type: 'render', code, kind: 'component', storageKey }, '*');
+  window.__render = (code, storageKey, kind = 'component') =>
+    frame.contentWindow.postMessage({ type: 'render', code, kind, storageKey }, '*');
   frame.src = new URLSearchParams(location.search).get('frame');
 </script></body></html>`;
 
@@ -59,7 +59,7 @@ interface Session {
   frame: Frame;
   /** Page requests outside the canvas origin. */
   foreignRequests: string[];
-  render(code: string, storageKey?: string): Promise<FrameToHostMessage[]>;
+  render(code: string, storageKey?: string, kind?: string): Promise<FrameToHostMessage[]>;
   /** Messages posted since the last render began, waiting until `until` holds. */
   messagesSince(until: (messages: FrameToHostMessage[]) => boolean): Promise<FrameToHostMessage[]>;
 }
@@ -107,9 +107,12 @@ async function openFrame(options: { canvas?: StaticServer; offline?: boolean } =
       );
       return (await messages()).slice(from);
     },
-    async render(code, storageKey = `canvas-${++keyCounter}`) {
+    async render(code, storageKey = `canvas-${++keyCounter}`, kind = 'component') {
       start = (await messages()).length;
-      await page.evaluate(([c, k]) => (window as unknown as { __render(c: string, k: string): void }).__render(c, k), [code, storageKey] as const);
+      await page.evaluate(
+        ([c, k, t]) => (window as unknown as { __render(c: string, k: string, t: string): void }).__render(c, k, t),
+        [code, storageKey, kind] as const,
+      );
       return session.messagesSince(terminal);
     },
   };
@@ -248,6 +251,16 @@ describe('component canvases that render', () => {
     await button.click();
     await button.click();
     expect(await button.textContent()).toBe('count 3');
+  });
+
+  it('after an HTML canvas a chart component mounts again with the React the chart library was loaded with', async () => {
+    await session.render('<!doctype html><html><body><p>page</p></body></html>', undefined, 'html');
+    const messages = await session.render(`import { BarChart, Bar } from 'recharts';
+import React, { useState } from 'react';
+export default function C() { const [d] = useState([{ v: 2 }]); return <div id="after-html"><BarChart width={90} height={40} data={d}><Bar dataKey="v" /></BarChart></div>; }`);
+    expect(messages.at(-1)).toEqual({ type: 'rendered' });
+    await session.frame.locator('#after-html svg.recharts-surface').waitFor();
+    expect(await session.frame.locator('#canvas-html-iframe').count()).toBe(0);
   });
 
   it('fetched modules are cached: no loadingLibs and no new request the second time', async () => {
