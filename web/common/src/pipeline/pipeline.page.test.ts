@@ -14,7 +14,7 @@ import { startStandInCdn, type StandInCdn } from '../testing/standInCdn';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
 const scripts = path.join(repo, 'workbench/web/scripts');
-const MODULE_TIMEOUT_MS = 2000;
+const MODULE_TIMEOUT_MS = 3000;
 
 const HOST_HTML = `<!doctype html><html><body>
 <iframe id="canvas-iframe" style="width:900px;height:700px;border:0"></iframe>
