@@ -4,7 +4,6 @@
  * project file also reads as a share file.
  */
 import { normalizePackaging, type PackagingSettings } from '../packaging/packagingSettings';
-import type { Category } from '../library/categories';
 
 export const CANVAS_FILE_SCHEMA = 'quillo-desk/canvas@1';
 export const SHARE_FILE_EXTENSION = '.zoqapp';
@@ -35,7 +34,7 @@ export interface ShareableCanvas {
 }
 
 export interface SerializeShareOptions {
-  category?: Pick<Category, 'name' | 'tint'> | null;
+  category?: { name: string; tint: string } | null;
   /** The `sharedAt` text; the current time when absent. */
   now?: string;
 }
