@@ -105,7 +105,7 @@ type Globals = Record<string, unknown>;
 class Stale {}
 
 /** A memo of one loading task that forgets a failure, so a later call tries again. */
-function retryingOnce<T>(task: () => Promise<T>): () => Promise<T> {
+function memoUntilFailure<T>(task: () => Promise<T>): () => Promise<T> {
   let pending: Promise<T> | null = null;
   return () => {
     if (pending) return pending;
@@ -143,7 +143,7 @@ export function createPipeline(options: PipelineOptions) {
 
   // ---- libraries -----------------------------------------------------------------------------
 
-  const loadReact = retryingOnce(async (): Promise<ReactRuntime> => {
+  const loadReact = memoUntilFailure(async (): Promise<ReactRuntime> => {
     let React: unknown;
     let ReactDOM: unknown;
     try {
@@ -176,7 +176,7 @@ export function createPipeline(options: PipelineOptions) {
     return reactRuntime;
   }
 
-  const loadBabel = retryingOnce(async (): Promise<BabelLike> => {
+  const loadBabel = memoUntilFailure(async (): Promise<BabelLike> => {
     try {
       // Pinned: the current major of the compiler rejects the transpile options.
       const { path, integrity } = PINNED_CDN_SCRIPTS.babel;
@@ -199,7 +199,7 @@ export function createPipeline(options: PipelineOptions) {
     return babel ?? loadBabel();
   }
 
-  const loadRuntimeLibraries = retryingOnce(async (): Promise<void> => {
+  const loadRuntimeLibraries = memoUntilFailure(async (): Promise<void> => {
     try {
       // The bundles read the React globals when they run.
       await ensureReact();
