@@ -318,9 +318,9 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   const deleteCanvas = useCallback(
     (id: string) => {
       const list = canvasesRef.current;
-      const next = list.filter((record) => record.id !== id);
+      if (!list.some((record) => record.id === id)) return;
       setActive(nextActiveAfterDelete(list, id));
-      setCanvases(next.length === list.length ? list : next);
+      setCanvases(list.filter((record) => record.id !== id));
       setIsEditing(false);
       trackEvent('canvas_deleted', { total_canvases: Math.max(0, list.length - 1) });
     },
@@ -506,28 +506,28 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
     else clearEditorDraft();
   }, [editCode, isEditing]);
 
-  // Start: the project folder once, then the shell's open-file events for the page's lifetime.
+  // Start: the project folder once per store (a remount in development does not read it
+  // again), then the shell's open-file events for the page's lifetime.
+  const startedRef = useRef(false);
   useEffect(() => {
-    const sync = syncRef.current!;
-    let unmounted = false;
-    void sync
-      .start(
-        () => ({ canvases: canvasesRef.current, categories: categoriesRef.current, activeId: activeIdRef.current }),
-        (merged) => {
-          if (unmounted) return;
-          if (merged.categories !== categoriesRef.current) setCategories(merged.categories);
-          // The folder's state is what the files hold already: nothing to journal.
-          setCanvases(merged.canvases, false);
-          setActive(merged.activeId);
-        },
-      )
-      .then(() => {
-        // The first pass: writes what the folder lacks, renames and removes the rest.
-        if (!unmounted) sync.requestPass(canvasesRef.current, categoriesRef.current);
-      });
-    return () => {
-      unmounted = true;
-    };
+    if (!startedRef.current) {
+      startedRef.current = true;
+      const sync = syncRef.current!;
+      void sync
+        .start(
+          () => ({ canvases: canvasesRef.current, categories: categoriesRef.current, activeId: activeIdRef.current }),
+          (merged) => {
+            if (merged.categories !== categoriesRef.current) setCategories(merged.categories);
+            // The folder's state is what the files hold already: nothing to journal.
+            setCanvases(merged.canvases, false);
+            setActive(merged.activeId);
+          },
+        )
+        .then(() => {
+          // The first pass: writes what the folder lacks, renames and removes the rest.
+          sync.requestPass(canvasesRef.current, categoriesRef.current);
+        });
+    }
   }, [setActive, setCanvases, setCategories]);
 
   const openFileRef = useRef(openFileFromArgument);
