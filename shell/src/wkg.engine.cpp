@@ -263,6 +263,12 @@ struct Engine::Impl {
     }
   }
 
+  // A crashed web process leaves a blank window; start the page again (the page's state lives
+  // in browser storage and the project folder).
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<Impl*>(data)->load_start_page();
+  }
+
   void load_start_page() {
     const std::string start = kStartOrigin + config.window.page;
     webkit_web_view_load_uri(view, start.c_str());
@@ -372,6 +378,7 @@ struct Engine::Impl {
     if (!view) return "the web view could not be created";
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated), this);
     g_signal_connect(view, "create", G_CALLBACK(&Impl::on_create), this);
     g_signal_connect(view, "close", G_CALLBACK(&Impl::on_close), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(&Impl::on_permission_request), this);
