@@ -5,6 +5,7 @@ import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { usePasteShortcut } from '../editor/usePasteShortcut';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
+import { readBrowserFile } from '../platform/platform';
 import { parseShareFile, type SharedCanvas } from '../sharing/shareFile';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
@@ -62,7 +63,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     async (file: File) => {
       let text: string;
       try {
-        text = await file.text();
+        text = (await readBrowserFile(file)).code;
       } catch {
         setErrorLine(`Failed to read ${file.name}.`);
         return;
