@@ -3,15 +3,17 @@ import { createHash } from 'node:crypto';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { PINNED_CDN_SCRIPTS } from './pipeline';
 
 const require = createRequire(import.meta.url);
+const workbenchWeb = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../../workbench/web');
 
 // The script-CDN path is "<package>@<version>/<file>"; the same file is in the npm package.
 function localCopy(cdnPath: string): { file: string; version: string; packageVersion: string } {
   const match = /^(@?[^@]+)@([^/]+)\/(.+)$/.exec(cdnPath)!;
   const [, name, version, file] = match;
-  const dir = path.dirname(require.resolve(`${name}/package.json`, { paths: [path.resolve('workbench/web')] }));
+  const dir = path.dirname(require.resolve(`${name}/package.json`, { paths: [workbenchWeb] }));
   const packageVersion = JSON.parse(fs.readFileSync(path.join(dir, 'package.json'), 'utf8')).version;
   return { file: path.join(dir, file!), version: version!, packageVersion };
 }
