@@ -104,7 +104,7 @@ describe('paste flow and editor', () => {
     expect(codeArea().value).toBe('<!doctype html><h1>Hi</h1>');
     expect(screen.getByRole('button', { name: 'Load' })).toBeDisabled();
     expect(screen.getByRole('button', { name: 'New' })).toBeDisabled();
-    expect(screen.getByPlaceholderText('e.g. My Fitness Tracker')).toHaveAccessibleName('App Name');
+    expect(screen.getByPlaceholderText('e.g. My Fitness Tracker')).toBe(screen.getByRole('textbox', { name: 'App Name' }));
     expect(screen.getByRole('combobox', { name: 'Category' })).toHaveDisplayValue('Uncategorized');
 
     await user.type(screen.getByLabelText('App Name'), 'Greeting');
@@ -130,7 +130,7 @@ describe('paste flow and editor', () => {
     await screen.findByRole('dialog');
     expect(codeArea().value).toBe('');
     expect(screen.getByRole('button', { name: 'Run App' })).toBeDisabled();
-    expect(screen.getByRole('button', { name: 'Run App' })).toHaveAccessibleDescription('Paste code to enable saving');
+    expect(screen.getByRole('button', { name: 'Run App' })).toHaveDescription('Paste code to enable saving');
   });
 
   it('ignores Ctrl+V with a canvas open and inside a text field', async () => {

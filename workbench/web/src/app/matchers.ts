@@ -1,5 +1,4 @@
 // The few DOM assertions the workspace component tests use.
-import { computeAccessibleDescription, computeAccessibleName } from 'dom-accessibility-api';
 import { expect } from 'vitest';
 
 type Result = { pass: boolean; message: () => string };
@@ -39,12 +38,9 @@ expect.extend({
     const shown = select.selectedOptions?.[0]?.textContent ?? '';
     return result(shown === text, `to show ${text} (shows ${shown})`);
   },
-  toHaveAccessibleName(element: Element, name: string): Result {
-    const actual = computeAccessibleName(element);
-    return result(actual === name, `to be named ${name} (is ${actual})`);
-  },
-  toHaveAccessibleDescription(element: Element, description: string): Result {
-    const actual = computeAccessibleDescription(element);
+  toHaveDescription(element: Element, description: string): Result {
+    const ids = (element.getAttribute('aria-describedby') ?? '').split(/\s+/).filter(Boolean);
+    const actual = ids.map((id) => element.ownerDocument.getElementById(id)?.textContent ?? '').join(' ');
     return result(actual === description, `to be described ${description} (is ${actual})`);
   },
   toContainElement(element: Element, other: Element): Result {
@@ -60,12 +56,11 @@ interface DomMatchers<R = unknown> {
   toHaveFocus(): R;
   toHaveValue(value: string): R;
   toHaveDisplayValue(text: string): R;
-  toHaveAccessibleName(name: string): R;
-  toHaveAccessibleDescription(description: string): R;
+  toHaveDescription(description: string): R;
   toContainElement(other: Element): R;
 }
 
 declare module 'vitest' {
-  // eslint-disable-next-line @typescript-eslint/no-empty-object-type
-  interface Assertion<T = unknown> extends DomMatchers<T> {}
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  interface Assertion<T = any> extends DomMatchers<T> {}
 }
