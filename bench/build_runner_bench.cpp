@@ -124,7 +124,7 @@ Through run_through_package_canvas() {
 }  // namespace
 
 int main() {
-  constexpr int kRounds = 5;
+  constexpr int kRounds = 9;
   std::vector<double> direct, through;
   Through last{};
   run_directly();  // warm the page cache

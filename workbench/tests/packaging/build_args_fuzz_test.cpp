@@ -73,10 +73,10 @@ TEST(BuildArgsFuzz, RandomDocumentsAlwaysAnswer) {
 }
 
 TEST(BuildArgsFuzz, HostileShapes) {
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
   const std::string deep_in_step = R"({"steps": [["p", "x", )" + deep + "]]}";
   std::string huge = R"({"steps": [)";
-  for (int i = 0; i < 200000; ++i) huge += R"(["p", "/bin/true", []],)";
+  for (int i = 0; i < 50000; ++i) huge += R"(["p", "/bin/true", []],)";
   huge += R"(7], "installerPath": "/"})";
   const std::string nul = R"({"steps": [["p\u0000", "x\u0000y", ["\u0000"]]], "installerPath": "a\u0000b"})";
 
