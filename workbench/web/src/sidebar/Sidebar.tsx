@@ -47,7 +47,8 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
 
   const pendingFocus = useRef<string | null>(null);
   const focusCardNow = (id: string) => {
-    const card = listRef.current?.querySelector<HTMLElement>(`[data-card-id="${CSS.escape(id)}"]`);
+    const cards = listRef.current?.querySelectorAll<HTMLElement>('[data-card-id]') ?? [];
+    const card = Array.from(cards).find((element) => element.dataset.cardId === id);
     const target = card?.querySelector<HTMLElement>('button, input, select');
     target?.focus();
     return Boolean(target);
