@@ -2,6 +2,8 @@
 // stand-ins on PATH; the order of events and answers is what the page sees.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -362,12 +364,29 @@ TEST_F(ArtifactFinder, LinkedFoldersAndErrors) {
   r = find_installer_artifact(dir_ / "missing");
   EXPECT_EQ(error_of(r), "Bundle directory not found: " + (dir_ / "missing"));
 
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  // A sub-folder that cannot be listed; root reads every folder, so it searches as nobody.
   std::filesystem::create_directories(bundle() + "/locked");
   ::chmod((bundle() + "/locked").c_str(), 0);
-  r = find_installer_artifact(bundle());
+  ::chmod(dir_.path().c_str(), 0755);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const auto found = find_installer_artifact(bundle());
+    const std::string text = failed(found) ? error_of(found) : "found " + std::get<std::string>(found);
+    if (::write(pipe_fds[1], text.data(), text.size()) < 0) ::_exit(3);
+    ::_exit(0);
+  }
+  ::close(pipe_fds[1]);
+  std::string text(256, '\0');
+  const ssize_t n = ::read(pipe_fds[0], text.data(), text.size());
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
   ::chmod((bundle() + "/locked").c_str(), 0755);
-  EXPECT_EQ(error_of(r), "Permission denied");
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(text, "Permission denied");
 }
 
 }  // namespace
