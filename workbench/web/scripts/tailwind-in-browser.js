@@ -7,12 +7,21 @@ import postcss from 'postcss';
 import processTailwindFeaturesModule from 'tailwindcss/lib/processTailwindFeatures';
 import { createContext } from 'tailwindcss/lib/lib/setupContextUtils';
 import resolveConfigModule from 'tailwindcss/resolveConfig';
+import logModule from 'tailwindcss/lib/util/log';
 
 // This file is an ES module of a "type": "module" package, so a default import of Tailwind's
 // compiled CommonJS gives its exports object rather than its `default` export.
 const defaultExport = (m) => (typeof m === 'function' ? m : m.default);
 const processTailwindFeatures = defaultExport(processTailwindFeaturesModule);
 const resolveConfig = defaultExport(resolveConfigModule);
+
+// Markup whose classes are none of Tailwind's (an icon's own class names, say) is normal in a
+// page; the compiler's "no utility classes detected" hint is meant for build set-ups.
+const log = logModule.default ?? logModule;
+const warn = log.warn.bind(log);
+log.warn = (key, messages) => {
+  if (key !== 'content-problems') warn(key, messages);
+};
 
 const DEFAULT_CSS = '@tailwind base;\n@tailwind components;\n@tailwind utilities;';
 const CUSTOM_CSS_SELECTOR = 'style[type="text/tailwindcss"]';

@@ -31,6 +31,7 @@ beforeAll(async () => {
     routes: {
       '/configured.html': { body: page(CONFIG, '<div id="a" class="bg-brand p-4 w-[37px]">a</div><h1 id="h">plain</h1>') },
       '/late.html': { body: page('', '<div id="a" class="bg-brand">a</div>') },
+      '/foreign.html': { body: page('', '<svg id="s" class="lucide lucide-star"></svg><div class="recharts-wrapper">c</div>') },
       '/default.html': { body: page('', '<h1 id="h">heading</h1><button id="b" class="mt-2">b</button>') },
     },
   });
@@ -97,6 +98,13 @@ describe('in-browser Tailwind', () => {
       };
     });
     await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(4, 5, 6)');
+    await p.close();
+  });
+
+  it('markup with no Tailwind classes at all stays quiet', async () => {
+    const p = await open('/foreign.html');
+    await p.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    expect((p as Page & { errors: string[] }).errors).toEqual([]);
     await p.close();
   });
 
