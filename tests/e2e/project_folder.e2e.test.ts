@@ -1,0 +1,192 @@
+/**
+ * The library's project folder in the real workbench: canvases made in the page become files
+ * in $HOME/Documents/ZOQ Apps Projects, follow renames and deletes, survive restarts and a
+ * crash in the middle of a burst of saves; a canvas file given on the command line is imported.
+ */
+import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { afterEach, describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+
+let program: Program | undefined;
+let sandbox: Sandbox | undefined;
+
+afterEach(async () => {
+  await program?.close();
+  program = undefined;
+  sandbox?.remove();
+  sandbox = undefined;
+});
+
+const projectsDir = (s: Sandbox) => path.join(s.home, 'Documents', 'ZOQ Apps Projects');
+
+function projectFiles(s: Sandbox): string[] {
+  const dir = projectsDir(s);
+  return existsSync(dir) ? readdirSync(dir).sort() : [];
+}
+
+function readProject(s: Sandbox, name: string): Record<string, unknown> {
+  return JSON.parse(readFileSync(path.join(projectsDir(s), name), 'utf8'));
+}
+
+async function until<T>(what: string, probe: () => T | Promise<T>, timeoutMs = 20_000): Promise<NonNullable<T>> {
+  const end = Date.now() + timeoutMs;
+  let last: unknown;
+  for (;;) {
+    try {
+      const value = await probe();
+      if (value) return value as NonNullable<T>;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${last ? `: ${String(last)}` : ''}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const sameFiles = (s: Sandbox, expected: string[]) => () => JSON.stringify(projectFiles(s)) === JSON.stringify(expected);
+
+/** The library as the page last stored it. */
+async function storedNames(browser: WebdriverIO.Browser): Promise<string[]> {
+  return inPage<string[]>(browser, `() => JSON.parse(localStorage.getItem('tovik_canvases_v2') || '[]').map((c) => c.name)`);
+}
+
+async function createCanvas(browser: WebdriverIO.Browser, name: string, code: string): Promise<void> {
+  await (await browser.$('button=New')).click();
+  const text = await browser.$('textarea');
+  await text.waitForDisplayed();
+  await text.setValue(code);
+  await (await browser.$('input[placeholder="e.g. My Fitness Tracker"]')).setValue(name);
+  await (await browser.$('button=Run App')).click();
+}
+
+/** The workbench process that the driver started for this session (the driver's child). */
+function workbenchPid(p: Program): number {
+  const children = readFileSync(`/proc/${p.driver.pid}/task/${p.driver.pid}/children`, 'utf8').trim().split(/\s+/).map(Number);
+  const pid = children.find((child) => {
+    try {
+      return path.basename(readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0]) === 'quillo';
+    } catch {
+      return false;
+    }
+  });
+  if (!pid) throw new Error('the workbench process was not found under the driver');
+  return pid;
+}
+
+describe('project folder', () => {
+  it('writes a new canvas as a file, keeps it across a restart, follows a rename and a delete', async () => {
+    sandbox = makeSandbox();
+    program = await startProgram({ sandbox });
+    await createCanvas(program.browser, 'Sales', 'export default function App() { return <p>Sales</p>; }');
+
+    await until('Sales.zoqapp', sameFiles(sandbox, ['Sales.zoqapp']));
+    const written = readProject(sandbox, 'Sales.zoqapp');
+    expect(written).toMatchObject({ schema: 'quillo-desk/canvas@1', name: 'Sales.jsx', source: 'paste' });
+    expect(String(written.code)).toContain('<p>Sales</p>');
+
+    await program.close();
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    const card = await browser.$(`[data-testid="canvas-card-${written.id}"]`);
+    await card.waitForExist({ timeout: 20_000 });
+    expect(projectFiles(sandbox)).toEqual(['Sales.zoqapp']);
+
+    // Rename through the card's field.
+    await (await card.$('button=Rename')).click();
+    const field = await browser.$('input[aria-label="Rename Sales.jsx"]');
+    await field.waitForDisplayed();
+    // Typing over a selection: clearing the field through the driver would blur it, which ends the rename.
+    await browser.keys(['Control', 'a']);
+    await browser.keys('Revenue');
+    await browser.keys('Enter');
+    await until('the renamed file', sameFiles(sandbox, ['Revenue.zoqapp']));
+    expect(readProject(sandbox, 'Revenue.zoqapp')).toMatchObject({ id: written.id, name: 'Revenue' });
+
+    // Delete: the first press arms, the second confirms.
+    await (await browser.$('button[aria-label="Delete Revenue"]')).click();
+    await (await browser.$('button[aria-label="Confirm delete Revenue"]')).click();
+    await until('the file to go', sameFiles(sandbox, []));
+
+    await program.close();
+    program = await startProgram({ sandbox });
+    await until('the merge', async () => (await storedNames(program!.browser)).length === 0);
+    // Give a late pass the chance to misbehave before looking again.
+    await new Promise((r) => setTimeout(r, 1500));
+    expect(projectFiles(sandbox)).toEqual([]);
+    expect(await (await program.browser.$(`[data-testid="canvas-card-${written.id}"]`)).isExisting()).toBe(false);
+  });
+
+  it('imports a canvas file given on the command line', async () => {
+    sandbox = makeSandbox();
+    const shared = path.join(sandbox.home, 'Budget.zoqapp');
+    writeFileSync(
+      shared,
+      JSON.stringify(
+        {
+          schema: 'quillo-desk/canvas@1',
+          name: 'Budget.jsx',
+          code: 'export default function Budget() { return <h1>Budget</h1>; }',
+          packaging: { appName: 'Budget', windowTitle: 'Budget', bundleId: 'com.example.budget', iconPath: 'C:\\Users\\sender\\icon.png' },
+          category: { name: 'finance', tint: 'sage' },
+          sharedAt: '2026-01-01T00:00:00.000Z',
+          watermark: null,
+        },
+        null,
+        2,
+      ),
+    );
+    program = await startProgram({ sandbox, args: [shared] });
+    await until('the imported file', sameFiles(sandbox, ['Budget.zoqapp']));
+    const file = readProject(sandbox, 'Budget.zoqapp');
+    expect(file).toMatchObject({
+      name: 'Budget.jsx',
+      source: 'import',
+      categoryId: 'cat-finance',
+      category: { name: 'Finance', tint: 'sage' },
+      packaging: { appName: 'Budget', windowTitle: 'Budget', bundleId: 'com.example.budget', iconPath: null },
+    });
+    await until('the stored library', async () => (await storedNames(program!.browser)).includes('Budget.jsx'));
+  });
+
+  it('keeps every canvas and leaves only whole files after a crash in a burst of saves', async () => {
+    sandbox = makeSandbox();
+    program = await startProgram({ sandbox });
+    await createCanvas(program.browser, 'Before', 'export default () => <p>before</p>;');
+    await until('the first file', sameFiles(sandbox, ['Before.zoqapp']));
+
+    // A burst: many files opened at once, each a new canvas and a write pass.
+    const incoming = path.join(sandbox.home, 'incoming');
+    mkdirSync(incoming);
+    const paths = Array.from({ length: 40 }, (_, i) => {
+      const p = path.join(incoming, `burst-${String(i).padStart(2, '0')}.jsx`);
+      writeFileSync(p, `export default () => <p>${'x'.repeat(20_000)} ${i}</p>;`);
+      return p;
+    });
+    await inPage(
+      program.browser,
+      `(paths) => { for (const p of paths) window.__QUILLO__.invoke('event.emit', { event: 'open-file', payload: p }); return null; }`,
+      paths,
+    );
+    await until('the burst to reach the folder', () => projectFiles(sandbox!).length > 3, 20_000);
+    process.kill(workbenchPid(program), 'SIGKILL');
+    await program.close();
+
+    for (const name of projectFiles(sandbox)) {
+      expect(name.endsWith('.zoqapp'), `${name} is a canvas file`).toBe(true);
+      expect(() => readProject(sandbox!, name), `${name} parses`).not.toThrow();
+    }
+    const filesAfterCrash = projectFiles(sandbox);
+
+    program = await startProgram({ sandbox });
+    await until('the merged library', async () => (await storedNames(program!.browser)).includes('Before.jsx'));
+    const names: string[] = await until('every canvas with a file', async () => {
+      const stored = await storedNames(program!.browser);
+      return filesAfterCrash.every((file) => stored.includes(readProject(sandbox!, file).name as string)) ? stored : undefined;
+    });
+    expect(names).toContain('Before.jsx');
+    // The restart's first pass leaves a file per canvas, each whole.
+    await until('a file per canvas', () => projectFiles(sandbox!).length === names.length);
+    for (const name of projectFiles(sandbox)) expect(() => readProject(sandbox!, name)).not.toThrow();
+  });
+});
