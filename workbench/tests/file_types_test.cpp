@@ -31,6 +31,14 @@ void write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The start of a PNG file: signature and image header (what the size is read from).
+std::string png_header(uint32_t w, uint32_t h) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const uint32_t v : {w, h})
+    for (int i = 3; i >= 0; --i) png.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+  return png + std::string("\x08\x06\0\0\0", 5);
+}
+
 const std::vector<std::string> kDefaults = {"application/x-quillodesk", "application/x-zoqapp"};
 const std::vector<std::string> kOffered = {"text/jsx", "application/javascript", "text/javascript", "text/tsx",
                                            "text/vnd.trolltech.linguist"};
@@ -101,6 +109,27 @@ TEST(MimePackage, DefinesTheTypesWithTheirDescriptions) {
             std::string::npos);
   EXPECT_EQ(xml.find("*.js\""), std::string::npos);  // the system's own types are not redefined
   EXPECT_EQ(xml.find("*.ts\""), std::string::npos);
+}
+
+TEST(Icon, CanvasFilesShowTheProgramsIcon) {
+  const auto types = ft::linux_file_types();
+  const std::string xml = ft::mime_package_xml(types, "com.example.q");
+  EXPECT_NE(xml.find("<mime-type type=\"application/x-zoqapp\">\n    <comment>ZOQ Apps Canvas</comment>\n"
+                     "    <icon name=\"com.example.q\"/>\n"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<mime-type type=\"application/x-quillodesk\">\n    <comment>ZOQ Apps Canvas</comment>\n"
+                     "    <icon name=\"com.example.q\"/>\n"),
+            std::string::npos);
+  // Source files are only offered: they keep the icon their own type has.
+  EXPECT_EQ(xml.find("<icon name=\"com.example.q\"/>\n    <sub-class-of"), std::string::npos);
+  EXPECT_NE(ft::desktop_entry("/q", types, "com.example.q").find("\nIcon=com.example.q\n"), std::string::npos);
+  EXPECT_EQ(ft::desktop_entry("/q", types).find("Icon="), std::string::npos);
+
+  EXPECT_EQ(ft::png_size(png_header(96, 96)), (std::pair<uint32_t, uint32_t>{96, 96}));
+  EXPECT_EQ(ft::png_size(png_header(32, 16)), (std::pair<uint32_t, uint32_t>{32, 16}));
+  EXPECT_FALSE(ft::png_size(png_header(0, 32)));
+  EXPECT_FALSE(ft::png_size(png_header(32, 32).substr(0, 23)));
+  EXPECT_FALSE(ft::png_size("GIF89a" + std::string(30, '\0')));
 }
 
 TEST(MimeAppsList, EditsOnlyOurKeysAndKeepsEverythingElse) {
@@ -176,7 +205,8 @@ class Install : public ::testing::Test {
 
   // A workbench start registering `program` in those folders.
   int register_in_process(const std::string& program) {
-    Process p({FILE_TYPES_PROBE, program}, root.path(), desktop_env());
+    write(root / "icon.png", png_header(32, 32));
+    Process p({FILE_TYPES_PROBE, program, root / "icon.png"}, root.path(), desktop_env());
     return p.wait();
   }
 
@@ -197,9 +227,12 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, WritesTheEntryThePackageAndTheDefaults) {
-  EXPECT_TRUE(ft::install_file_types("/opt/ZOQ Apps/quillo", homes));
+  const std::string icon = png_header(96, 96) + "rest of the image";
+  EXPECT_TRUE(ft::install_file_types("/opt/ZOQ Apps/quillo", homes, icon));
+  EXPECT_EQ(slurp(homes.data_home + "/icons/hicolor/96x96/apps/com.brevaneworks.zoqapps.png"), icon);
+  EXPECT_NE(slurp(entry_path()).find("\nIcon=com.brevaneworks.zoqapps\n"), std::string::npos);
   EXPECT_NE(slurp(entry_path()).find("\nExec=\"/opt/ZOQ Apps/quillo\" %f\n"), std::string::npos);
-  EXPECT_EQ(slurp(package_path()), ft::mime_package_xml(ft::linux_file_types()));
+  EXPECT_EQ(slurp(package_path()), ft::mime_package_xml(ft::linux_file_types(), "com.brevaneworks.zoqapps"));
   const std::string list = slurp(list_path());
   EXPECT_NE(list.find("application/x-zoqapp=com.brevaneworks.zoqapps.desktop;\n"), std::string::npos);
   EXPECT_NE(list.find("application/x-quillodesk=com.brevaneworks.zoqapps.desktop;\n"), std::string::npos);
@@ -298,6 +331,10 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
     EXPECT_NE(out->find("Default application for “" + type + "”: editor.desktop"), std::string::npos) << *out;
     EXPECT_NE(out->find("\tcom.brevaneworks.zoqapps.desktop"), std::string::npos) << *out;
   }
+  // The file manager shows the program's icon for canvas files.
+  const auto icon = query({"gio", "info", "-a", "standard::icon", root / "My Canvas.zoqapp"});
+  EXPECT_NE(icon->find("com.brevaneworks.zoqapps"), std::string::npos) << *icon;
+
   // Opening a canvas runs the program with the file's path as one argument.
   ASSERT_TRUE(query({"gio", "launch", entry_path(), root / "My Canvas.zoqapp"}));
   const std::string args = root / "ZOQ Apps/args";

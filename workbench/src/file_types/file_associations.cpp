@@ -139,7 +139,7 @@ std::optional<XdgHomes> xdg_homes() {
   return homes;
 }
 
-bool install_file_types(const std::string& exe_path, const XdgHomes& homes) {
+bool install_file_types(const std::string& exe_path, const XdgHomes& homes, const std::string& icon_png) {
   if (exe_path.empty()) return false;
   const LinuxFileTypes types = linux_file_types();
   const std::string id(kDesktopId);
@@ -155,9 +155,18 @@ bool install_file_types(const std::string& exe_path, const XdgHomes& homes) {
   for (const auto& type : defaults_to_keep(current, desktop_file, types.offered_for))
     if (std::string app = current_default(type); !app.empty() && app != desktop_file) keep[type] = std::move(app);
 
-  const Write package = write_if_changed(mime_dir + "/packages/" + id + ".xml", mime_package_xml(types));
-  const Write entry = write_if_changed(apps_dir + "/" + desktop_file, desktop_entry(exe_path, types));
-  ok = package != Write::Failed && entry != Write::Failed;
+  // The icon goes into the user's icon theme under the identifier, in the folder of its size.
+  std::string icon_name;
+  if (const auto size = png_size(icon_png); size && size->first == size->second) {
+    const std::string dim = std::to_string(size->first);
+    const Write icon = write_if_changed(homes.data_home + "/icons/hicolor/" + dim + "x" + dim + "/apps/" + id + ".png", icon_png);
+    if (icon != Write::Failed) icon_name = id;
+    ok = icon != Write::Failed;
+  }
+
+  const Write package = write_if_changed(mime_dir + "/packages/" + id + ".xml", mime_package_xml(types, icon_name));
+  const Write entry = write_if_changed(apps_dir + "/" + desktop_file, desktop_entry(exe_path, types, icon_name));
+  ok = package != Write::Failed && entry != Write::Failed && ok;
 
   const std::string updated = update_mimeapps_list(current, desktop_file, types.default_for, types.offered_for, keep);
   if (updated != current) ok = write_file(list_path, updated) && ok;
@@ -174,14 +183,16 @@ bool install_file_types(const std::string& exe_path, const XdgHomes& homes) {
 
 }  // namespace file_types
 
-bool register_file_associations(const std::string& exe_path) {
+bool register_file_associations(const std::string& exe_path, const std::string& icon_png) {
   try {
     const auto homes = file_types::xdg_homes();
-    return homes && file_types::install_file_types(exe_path, *homes);
+    return homes && file_types::install_file_types(exe_path, *homes, icon_png);
   } catch (...) {
     return false;
   }
 }
+
+bool register_file_associations(const std::string& exe_path) { return register_file_associations(exe_path, {}); }
 
 void register_file_associations() {
   try {

@@ -12,6 +12,8 @@ void register_file_associations();
 // For the program at `exe_path`, in the folders the environment names. Returns false when any
 // step failed (the caller ignores it).
 bool register_file_associations(const std::string& exe_path);
+// The same, with the program's icon (PNG bytes, square) shown for the canvas files.
+bool register_file_associations(const std::string& exe_path, const std::string& icon_png);
 
 namespace file_types {
 
@@ -24,7 +26,7 @@ std::optional<XdgHomes> xdg_homes();
 
 // Writes what differs from the wanted state, then refreshes the MIME and desktop databases
 // when their tools exist. Every step is tried; returns false when any failed.
-bool install_file_types(const std::string& exe_path, const XdgHomes& homes);
+bool install_file_types(const std::string& exe_path, const XdgHomes& homes, const std::string& icon_png = {});
 
 }  // namespace file_types
 }  // namespace quillo

@@ -13,6 +13,7 @@ namespace {
 struct ProgId {
   std::string description;
   bool opens_files = false;
+  bool has_icon = false;
 };
 
 std::string_view trim(std::string_view s) {
@@ -164,6 +165,7 @@ LinuxFileTypes linux_file_types() {
       ProgId& p = progids[std::string(head)];
       if (rest.empty() && row.value_name.empty()) p.description = std::string(row.text);
       if (rest == "shell\\open\\command" && row.data == ValueData::CommandText) p.opens_files = true;
+      if (rest == "DefaultIcon" && row.data == ValueData::IconText) p.has_icon = true;
     }
   }
 
@@ -174,7 +176,7 @@ LinuxFileTypes linux_file_types() {
     if (def != default_progid.end() && type != content_type.end()) {
       const auto p = progids.find(def->second);
       if (p == progids.end() || !p->second.opens_files) continue;
-      out.package.push_back({type->second, p->second.description, "*." + ext, ""});
+      out.package.push_back({type->second, p->second.description, "*." + ext, "", p->second.has_icon});
       add_unique(out.default_for, type->second);
       continue;
     }
@@ -185,7 +187,8 @@ LinuxFileTypes linux_file_types() {
                                        [&](const SourceContentType& s) { return s.extension == ext; });
       if (source == kSourceContentTypes.end()) continue;
       if (!source->parent.empty())
-        out.package.push_back({std::string(source->types[0]), p->second.description, "*." + ext, std::string(source->parent)});
+        out.package.push_back(
+            {std::string(source->types[0]), p->second.description, "*." + ext, std::string(source->parent), false});
       for (const auto t : source->types)
         if (!t.empty()) add_unique(out.offered_for, t);
     }
@@ -204,13 +207,14 @@ std::string quote_exec_argument(std::string_view arg) {
   return out;
 }
 
-std::string mime_package_xml(const LinuxFileTypes& types) {
+std::string mime_package_xml(const LinuxFileTypes& types, std::string_view icon_name) {
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
   for (const auto& t : types.package) {
     xml += "  <mime-type type=\"" + xml_escape(t.type) + "\">\n";
     xml += "    <comment>" + xml_escape(t.comment) + "</comment>\n";
+    if (t.program_icon && !icon_name.empty()) xml += "    <icon name=\"" + xml_escape(icon_name) + "\"/>\n";
     if (!t.parent.empty()) xml += "    <sub-class-of type=\"" + xml_escape(t.parent) + "\"/>\n";
     xml += "    <glob pattern=\"" + xml_escape(t.glob) + "\"/>\n";
     xml += "  </mime-type>\n";
@@ -219,7 +223,7 @@ std::string mime_package_xml(const LinuxFileTypes& types) {
   return xml;
 }
 
-std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& types) {
+std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& types, std::string_view icon_name) {
   std::string mime;
   for (const auto& t : types.default_for) mime += t + ";";
   for (const auto& t : types.offered_for) mime += t + ";";
@@ -230,6 +234,7 @@ std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& t
   entry += "Comment=" + std::string(kDescription) + "\n";
   // Quoting happens before the string escapes, which then apply to the whole value.
   entry += "Exec=" + entry_string(quote_exec_argument(to_valid_utf8(program_path)) + " %f") + "\n";
+  if (!icon_name.empty()) entry += "Icon=" + entry_string(icon_name) + "\n";
   entry += "Terminal=false\n";
   entry += "Categories=Development;\n";
   entry += "MimeType=" + mime + "\n";
@@ -322,6 +327,19 @@ std::string update_mimeapps_list(std::string_view existing, std::string_view des
       result.compare(0, existing.size(), existing) == 0)
     return std::string(existing);
   return result;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> png_size(std::string_view png) {
+  constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (png.size() < 24 || png.substr(0, 8) != kSignature || png.substr(12, 4) != "IHDR") return std::nullopt;
+  const auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0) return std::nullopt;
+  return std::pair{w, h};
 }
 
 std::vector<std::string> defaults_to_keep(std::string_view existing, std::string_view desktop_file,

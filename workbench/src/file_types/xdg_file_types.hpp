@@ -1,7 +1,9 @@
 #pragma once
 // The Linux form of the file-type registration, derived from the classes table: a
 // shared-mime-info package, a desktop entry and the user's mimeapps.list. Pure functions.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@ struct MimeTypeDefinition {
   std::string comment;
   std::string glob;
   std::string parent;  // empty: none
+  bool program_icon = false;  // files of this type show the program's icon
 };
 
 struct LinuxFileTypes {
@@ -33,10 +36,14 @@ std::string to_valid_utf8(std::string_view text);
 // One Exec argument: quoted, with the characters the desktop entry format reserves escaped.
 std::string quote_exec_argument(std::string_view arg);
 
-std::string mime_package_xml(const LinuxFileTypes& types);
+// `icon_name` (an icon theme name; empty: none) is given to the types with `program_icon`.
+std::string mime_package_xml(const LinuxFileTypes& types, std::string_view icon_name = {});
 
 // Exec runs the program at `program_path` with the opened file as its one argument.
-std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& types);
+std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& types, std::string_view icon_name = {});
+
+// Width and height of a PNG image; empty when `png` is not one.
+std::optional<std::pair<uint32_t, uint32_t>> png_size(std::string_view png);
 
 // Puts `desktop_file` first in [Default Applications] for `default_for` (the others listed stay
 // behind it) and adds it to the end of [Added Associations] for `offered_for`. `keep_defaults`
