@@ -221,8 +221,8 @@ struct Engine::Impl {
     }
   }
 
-  // Test mode only: `count` events "__test.burst" {index} from a worker thread, then the
-  // answer {count}, so a test can check that the page sees every event before the answer.
+  // Test mode only: `count` events "test-burst" with payloads 0, 1, ... from a worker thread,
+  // then the answer `count`, so a test can check that the page sees every event before it.
   void emit_burst(const json& args, const Responder& reply) {
     const auto count = args.find("count");
     if (count == args.end() || !count->is_number_unsigned() || count->get<uint64_t>() > 100000) {
@@ -230,8 +230,8 @@ struct Engine::Impl {
       return;
     }
     std::thread([this, reply, n = count->get<uint64_t>()] {
-      for (uint64_t i = 0; i < n; ++i) self.emit("__test.burst", json{{"index", i}});
-      reply.resolve(json{{"count", n}});
+      for (uint64_t i = 0; i < n; ++i) self.emit("test-burst", json(i));
+      reply.resolve(json(n));
     }).detach();
   }
 
