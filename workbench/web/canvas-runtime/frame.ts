@@ -6,12 +6,23 @@ import {
   postToParent,
   readHostToFrameMessage,
   type FrameToHostMessage,
+  type StorageItem,
+  type StorageSnapshotMessage,
 } from '@quillo/common/frame/protocol';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
 import { formatRuntimeError } from '@quillo/common/pipeline/errors';
 import { captureScreenshot } from './screenshot';
+import {
+  bindHostStorage,
+  handleNestedMessage,
+  handleStorageResult,
+  isHostBound,
+  rebindHostStorage,
+  setNestedStorageFrame,
+  unbindHostStorage,
+} from './storage';
 
 let mount: HTMLElement;
 
@@ -23,8 +34,14 @@ let lastStorageKey: string | null = null;
 // is no longer current has been overtaken and must neither post nor mount.
 let renderGeneration = 0;
 
-/** The HTML path: a nested frame of the canvas origin whose document starts with the storage shim. */
-export function renderHtmlCanvas(html: string, storagePrefix: string | null, storageKey: string): void {
+// The host's storage snapshot for the render that follows it, if the host keeps storage.
+let pendingSnapshot: StorageSnapshotMessage | null = null;
+
+/**
+ * The HTML path: a nested frame of the canvas origin whose document starts with the storage
+ * shim. `hostItems`: the canvas's entries when its host keeps its storage.
+ */
+export function renderHtmlCanvas(html: string, storagePrefix: string | null, storageKey: string, hostItems: StorageItem[] | null = null): void {
   // Unmount now: a scheduled unmount would later remove nodes that the next line detaches.
   unmountComponentCanvas();
   mount.replaceChildren();
@@ -33,8 +50,9 @@ export function renderHtmlCanvas(html: string, storagePrefix: string | null, sto
   frame.id = CANVAS_HTML_IFRAME_ID;
   frame.title = 'Canvas HTML document';
   frame.setAttribute('style', 'width:100%;height:100%;border:0;display:block;');
-  frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey);
+  frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey, hostItems);
   mount.appendChild(frame);
+  setNestedStorageFrame(hostItems ? frame.contentWindow : null);
 
   document.documentElement.style.height = '100%';
   document.body.style.height = '100%';
@@ -44,16 +62,40 @@ export function renderHtmlCanvas(html: string, storagePrefix: string | null, sto
   postToParent({ type: 'rendered' });
 }
 
-/** Renders a canvas in place of whatever the frame shows; reports only through messages, never rejects. */
-export async function renderCanvas(code: string, kind: string | null | undefined, storageKey: string | null | undefined): Promise<void> {
+/** The storage of a render: kept by the host when it sent a snapshot for this key, else the frame's own. */
+function installRenderStorage(prefix: string, key: string, snapshot: StorageSnapshotMessage | null): StorageItem[] | null {
+  if (snapshot && snapshot.storageKey === key) return bindHostStorage(snapshot, prefix);
+  if (isHostBound()) {
+    // The facade on this window is the host-kept one; the own-storage installer must not take
+    // it for its own just because the prefix is equal.
+    unbindHostStorage();
+    delete window.__cvStoragePrefix;
+  }
+  installCanvasStorage(prefix, key);
+  return null;
+}
+
+/**
+ * Renders a canvas in place of whatever the frame shows; reports only through messages, never
+ * rejects. `snapshot`: the host's storage snapshot sent with this render, if any.
+ */
+export async function renderCanvas(
+  code: string,
+  kind: string | null | undefined,
+  storageKey: string | null | undefined,
+  snapshot: StorageSnapshotMessage | null = null,
+): Promise<void> {
   const key = effectiveStorageKey(storageKey);
-  if (code === lastRenderedCode && key === lastStorageKey) return;
+  if (code === lastRenderedCode && key === lastStorageKey) {
+    if (snapshot) rebindHostStorage(snapshot);
+    return;
+  }
   lastRenderedCode = code;
   lastStorageKey = key;
   const generation = ++renderGeneration;
 
   const prefix = canvasStoragePrefix(key);
-  installCanvasStorage(prefix, key);
+  const hostItems = installRenderStorage(prefix, key, snapshot);
 
   if (code === '') {
     unmountComponentCanvas();
@@ -64,7 +106,7 @@ export async function renderCanvas(code: string, kind: string | null | undefined
 
   if (kind === 'html' || (kind == null && looksLikeHtmlDocument(code))) {
     try {
-      renderHtmlCanvas(code, prefix, key);
+      renderHtmlCanvas(code, prefix, key, hostItems);
     } catch (error) {
       const message = formatRuntimeError(error);
       postToParent({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'error', error: message } });
@@ -97,13 +139,23 @@ export function resetCanvas(): void {
 }
 
 function onMessage(event: MessageEvent): void {
+  if (handleNestedMessage(event)) return;
   if (window.parent === window || event.source !== window.parent) return;
   const message = readHostToFrameMessage(event.data);
   if (!message) return;
   switch (message.type) {
-    case 'render':
-      void renderCanvas(message.code ?? '', message.kind, message.storageKey);
+    case 'storageSnapshot':
+      pendingSnapshot = message;
       break;
+    case 'storageResult':
+      handleStorageResult(message);
+      break;
+    case 'render': {
+      const snapshot = pendingSnapshot;
+      pendingSnapshot = null;
+      void renderCanvas(message.code ?? '', message.kind, message.storageKey, snapshot);
+      break;
+    }
     case 'reset':
       resetCanvas();
       break;

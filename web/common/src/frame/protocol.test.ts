@@ -16,6 +16,20 @@ describe('readHostToFrameMessage', () => {
     ['render with an unknown kind string', { type: 'render', code: 'x', kind: 'widget' }, { type: 'render', code: 'x', kind: 'widget', storageKey: null }],
     ['reset with extra members', { type: 'reset', code: 'x' }, { type: 'reset' }],
     ['screenshot', { type: 'screenshot' }, { type: 'screenshot' }],
+    [
+      'a storage snapshot, malformed items dropped',
+      { type: 'storageSnapshot', epoch: 3, storageKey: 'k', items: [['a', '1'], ['b', 2], 'c', ['d', '4', 'x']], seq: 7 },
+      { type: 'storageSnapshot', epoch: 3, storageKey: 'k', items: [['a', '1'], ['d', '4']], seq: 7 },
+    ],
+    ['a storage snapshot without an epoch', { type: 'storageSnapshot', storageKey: 'k', items: [] }, null],
+    ['a storage snapshot without items', { type: 'storageSnapshot', epoch: 1, storageKey: 'k' }, null],
+    ['a storage result', { type: 'storageResult', id: 'kv:1', ok: true, value: { a: 1 } }, { type: 'storageResult', id: 'kv:1', ok: true, value: { a: 1 } }],
+    [
+      'a failed storage result without an error object',
+      { type: 'storageResult', id: 'kv:2', ok: false },
+      { type: 'storageResult', id: 'kv:2', ok: false, error: { name: 'Error', message: '' } },
+    ],
+    ['a storage result without an id', { type: 'storageResult', ok: true }, null],
   ])('%s', (_name, data, expected) => {
     expect(readHostToFrameMessage(data)).toEqual(expected);
   });
@@ -38,6 +52,14 @@ describe('readFrameToHostMessage', () => {
     ['screenshot-error', { type: 'screenshot-error', message: 'no' }, { type: 'screenshot-error', message: 'no' }],
     ['screenshot-result', { type: 'screenshot-result', blob }, { type: 'screenshot-result', blob }],
     ['screenshot-result without a blob', { type: 'screenshot-result', blob: 'x' }, null],
+    ['a storage set', { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 'v', storageKey: 'other' }, { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 'v' }],
+    ['a storage set of a non-text value', { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 5 }, null],
+    ['a storage removal', { type: 'storageWrite', epoch: 1, seq: 2, op: 'remove', name: 'k', value: 'v' }, { type: 'storageWrite', epoch: 1, seq: 2, op: 'remove', name: 'k' }],
+    ['a storage clear with a bad epoch', { type: 'storageWrite', epoch: -1, seq: 1.5, op: 'clear' }, { type: 'storageWrite', op: 'clear' }],
+    ['a storage write of an unknown op', { type: 'storageWrite', op: 'drop', name: 'k' }, null],
+    ['a storage request', { type: 'storageRequest', id: 'kv:1', epoch: 4, op: 'get', key: 'k' }, { type: 'storageRequest', id: 'kv:1', epoch: 4, op: 'get', key: 'k', value: undefined }],
+    ['a storage request of an unknown op', { type: 'storageRequest', id: 'kv:1', op: 'deleteDatabase' }, null],
+    ['storageBound', { type: 'storageBound', epoch: 4 }, { type: 'storageBound', epoch: 4 }],
   ])('%s', (_name, data, expected) => {
     expect(readFrameToHostMessage(data)).toEqual(expected);
   });

@@ -11,6 +11,13 @@
  *   so a host holds the latest code until it sees `ready`.
  * - The frame posts with target "*" (it cannot know which page hosts it). A host posts with the
  *   frame's exact origin where it knows it (`frameTargetOrigin`).
+ *
+ * Per-canvas storage travels over the same channel. The web view gives a frame whose origin
+ * differs from its top page session-only storage (local storage and IndexedDB are gone after
+ * a restart), so a host that can keep data sends a `storageSnapshot` right before each `render`
+ * and keeps the canvas's data in its own storage; the frame posts `storageWrite` for every
+ * local-storage change and `storageRequest` for every key-value call. A host that sends no
+ * snapshot (the share-view page) leaves the frame on its own storage, as before.
  */
 
 export type CanvasKind = 'html' | 'component';
@@ -36,16 +43,45 @@ export interface ScreenshotMessage {
   type: 'screenshot';
 }
 
+/** One local-storage entry: name without the canvas prefix, and its text. */
+export type StorageItem = [name: string, value: string];
+
+/**
+ * Sent right before a `render`: the canvas's local storage as the host keeps it. `epoch` names
+ * this render on the storage channel; the frame tags what it posts for the render with it, and
+ * the host maps it back to the storage key it rendered with (never a key the frame names).
+ * `seq` is the last `storageWrite` sequence number the host has received from this frame page,
+ * so the frame can lay its own later writes over the snapshot.
+ */
+export interface StorageSnapshotMessage {
+  type: 'storageSnapshot';
+  epoch: number;
+  storageKey: string;
+  items: StorageItem[];
+  seq: number;
+}
+
+/** Error of a failed storage request, rebuilt in the frame as an exception with this name. */
+export interface StorageError {
+  name: string;
+  message: string;
+}
+
+/** Answer to a `storageRequest` (also from the frame page to its nested HTML frame). */
+export type StorageResultMessage =
+  | { type: 'storageResult'; id: string; ok: true; value: unknown }
+  | { type: 'storageResult'; id: string; ok: false; error: StorageError };
+
 /**
  * Requests the frame accepts. Export (capture for PNG/PDF/print) and data backup (storage dump
  * and restore) add their request types here and to `HOST_TO_FRAME_TYPES`, since the host cannot
  * reach into the frame's document or storage across origins.
  */
-export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage;
+export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage | StorageSnapshotMessage | StorageResultMessage;
 
 export type HostToFrameType = HostToFrameMessage['type'];
 
-export const HOST_TO_FRAME_TYPES: readonly HostToFrameType[] = ['render', 'reset', 'screenshot'];
+export const HOST_TO_FRAME_TYPES: readonly HostToFrameType[] = ['render', 'reset', 'screenshot', 'storageSnapshot', 'storageResult'];
 
 // ---------------------------------------------------------------------------------------------
 // Frame to host
@@ -105,6 +141,47 @@ export interface ScreenshotErrorMessage {
   message: string;
 }
 
+export type StorageWriteOp = 'set' | 'remove' | 'clear';
+
+/**
+ * A local-storage change of the canvas. From the frame page to its host it carries `epoch` and
+ * `seq`; from the nested HTML frame to the frame page it carries neither (the frame page adds
+ * them for the nested frame it created).
+ */
+export interface StorageWriteMessage {
+  type: 'storageWrite';
+  epoch?: number;
+  seq?: number;
+  op: StorageWriteOp;
+  /** For `set` and `remove`. */
+  name?: string;
+  /** For `set`. */
+  value?: string;
+}
+
+export type StorageRequestOp = 'get' | 'set' | 'remove' | 'keys' | 'values' | 'getAll' | 'clear';
+
+export const STORAGE_REQUEST_OPS: readonly StorageRequestOp[] = ['get', 'set', 'remove', 'keys', 'values', 'getAll', 'clear'];
+
+/** A `window.quilloDesk.storage` call; answered by `storageResult` with the same `id`. */
+export interface StorageRequestMessage {
+  type: 'storageRequest';
+  id: string;
+  epoch?: number;
+  op: StorageRequestOp;
+  key?: unknown;
+  value?: unknown;
+}
+
+/**
+ * The frame has put the storage of render `epoch` in place: whatever it posts from now on
+ * belongs to that render, so the host stops taking writes of earlier renders.
+ */
+export interface StorageBoundMessage {
+  type: 'storageBound';
+  epoch: number;
+}
+
 export type FrameToHostMessage =
   | ReadyMessage
   | LoadingLibsMessage
@@ -112,7 +189,10 @@ export type FrameToHostMessage =
   | RenderedMessage
   | ErrorMessage
   | ScreenshotResultMessage
-  | ScreenshotErrorMessage;
+  | ScreenshotErrorMessage
+  | StorageWriteMessage
+  | StorageRequestMessage
+  | StorageBoundMessage;
 
 export type FrameToHostType = FrameToHostMessage['type'];
 
@@ -124,6 +204,9 @@ export const FRAME_TO_HOST_TYPES: readonly FrameToHostType[] = [
   'error',
   'screenshot-result',
   'screenshot-error',
+  'storageWrite',
+  'storageRequest',
+  'storageBound',
 ];
 
 export type FrameMessage = HostToFrameMessage | FrameToHostMessage;
@@ -146,6 +229,11 @@ export const CANVAS_IFRAME_ID = 'canvas-iframe';
 export const CANVAS_HTML_IFRAME_ID = 'canvas-html-iframe';
 /** The frame page's mount element. */
 export const FRAME_ROOT_ID = 'root';
+
+/** A key-value call that got no answer in time (the installers carry this text inline). */
+export const STORAGE_TIMEOUT_TEXT = 'The workbench did not answer the storage request in time.';
+/** A key-value read of a render that the host no longer shows (or never rendered in this frame). */
+export const STORAGE_NOT_SHOWN_TEXT = 'This canvas is no longer shown, so its storage cannot be read.';
 
 // ---------------------------------------------------------------------------------------------
 // Reading received data
@@ -171,6 +259,66 @@ export function readHostToFrameMessage(data: unknown): HostToFrameMessage | null
       return { type: 'reset' };
     case 'screenshot':
       return { type: 'screenshot' };
+    case 'storageSnapshot': {
+      if (!isCount(data.epoch) || typeof data.storageKey !== 'string' || !Array.isArray(data.items)) return null;
+      const items: StorageItem[] = [];
+      for (const item of data.items) {
+        if (Array.isArray(item) && typeof item[0] === 'string' && typeof item[1] === 'string') items.push([item[0], item[1]]);
+      }
+      return { type: 'storageSnapshot', epoch: data.epoch, storageKey: data.storageKey, items, seq: isCount(data.seq) ? data.seq : 0 };
+    }
+    case 'storageResult':
+      return readStorageResult(data);
+    default:
+      return null;
+  }
+}
+
+function isCount(value: unknown): value is number {
+  return typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
+}
+
+/** A `storageResult`, or null when it has no string id. */
+export function readStorageResult(data: unknown): StorageResultMessage | null {
+  if (!isObject(data) || data.type !== 'storageResult' || typeof data.id !== 'string') return null;
+  if (data.ok === true) return { type: 'storageResult', id: data.id, ok: true, value: data.value };
+  const error = isObject(data.error) ? data.error : {};
+  return {
+    type: 'storageResult',
+    id: data.id,
+    ok: false,
+    error: { name: typeof error.name === 'string' ? error.name : 'Error', message: typeof error.message === 'string' ? error.message : String(error.message ?? '') },
+  };
+}
+
+/**
+ * A storage message of a canvas document (the frame page, or the nested HTML frame to the frame
+ * page), or null. `epoch` and `seq` are kept only when they are counts.
+ */
+export function readStorageMessage(data: unknown): StorageWriteMessage | StorageRequestMessage | StorageBoundMessage | null {
+  if (!isObject(data)) return null;
+  const epoch = isCount(data.epoch) ? { epoch: data.epoch } : {};
+  switch (data.type) {
+    case 'storageWrite': {
+      const op = data.op;
+      if (op === 'clear') return { type: 'storageWrite', ...epoch, ...(isCount(data.seq) ? { seq: data.seq } : {}), op };
+      if ((op !== 'set' && op !== 'remove') || typeof data.name !== 'string') return null;
+      if (op === 'set' && typeof data.value !== 'string') return null;
+      return {
+        type: 'storageWrite',
+        ...epoch,
+        ...(isCount(data.seq) ? { seq: data.seq } : {}),
+        op,
+        name: data.name,
+        ...(op === 'set' ? { value: data.value as string } : {}),
+      };
+    }
+    case 'storageRequest': {
+      if (typeof data.id !== 'string' || !STORAGE_REQUEST_OPS.includes(data.op as StorageRequestOp)) return null;
+      return { type: 'storageRequest', id: data.id, ...epoch, op: data.op as StorageRequestOp, key: data.key, value: data.value };
+    }
+    case 'storageBound':
+      return isCount(data.epoch) ? { type: 'storageBound', epoch: data.epoch } : null;
     default:
       return null;
   }
@@ -197,6 +345,10 @@ export function readFrameToHostMessage(data: unknown): FrameToHostMessage | null
       return { type: data.type, message: typeof data.message === 'string' ? data.message : UNKNOWN_RUNTIME_ERROR };
     case 'screenshot-result':
       return data.blob instanceof Blob ? { type: 'screenshot-result', blob: data.blob } : null;
+    case 'storageWrite':
+    case 'storageRequest':
+    case 'storageBound':
+      return readStorageMessage(data);
     default:
       return null;
   }

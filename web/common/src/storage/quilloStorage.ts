@@ -20,6 +20,12 @@ declare global {
   }
 }
 
+/** Where `installQuilloStorage` puts the API: a window, or a plain holder (the storage host). */
+export interface QuilloStorageTarget {
+  indexedDB?: IDBFactory | null;
+  quilloDesk?: QuilloDesk;
+}
+
 /**
  * Installs `window.quilloDesk.storage` over the IndexedDB database "quillodesk:" + namespace
  * (version 1, one store `kv` with out-of-line keys). Each operation opens the database, runs
@@ -28,11 +34,12 @@ declare global {
  *
  * Self-contained: its source text is injected verbatim into nested documents, so it may use
  * nothing but its argument and the globals of the window it runs in. Never throws; without
- * IndexedDB it installs nothing.
+ * IndexedDB it installs nothing. `target` (default: the window) lets the workbench page open a
+ * canvas's store without wearing it.
  */
-export function installQuilloStorage(namespace: string): void {
+export function installQuilloStorage(namespace: string, target?: QuilloStorageTarget): void {
   try {
-    const win = window;
+    const win: QuilloStorageTarget = target || window;
     const idb = win.indexedDB;
     if (!idb) return;
     const name = 'quillodesk:' + namespace;

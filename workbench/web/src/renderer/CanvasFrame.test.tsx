@@ -20,11 +20,12 @@ function frameElement(): HTMLIFrameElement {
 function fakeFrame() {
   const win = frameElement().contentWindow!;
   const posted = vi.spyOn(win, 'postMessage').mockImplementation(() => {});
-  const post = (data: unknown, source: Window | null = win) =>
+  const post = (data: unknown, source: Window | null = win, origin = 'quillo://canvas') =>
     act(() => {
-      window.dispatchEvent(new MessageEvent('message', { data, source }));
+      window.dispatchEvent(new MessageEvent('message', { data, source, origin }));
     });
-  return { win, posted, post, renders: () => posted.mock.calls.map((call) => call[0]) };
+  const sent = () => posted.mock.calls.map((call) => call[0] as { type: string; [member: string]: unknown });
+  return { win, posted, post, sent, renders: () => sent().filter((m) => m.type === 'render') };
 }
 
 function mount(code: string | null, meta: RenderMeta | null = META) {
@@ -67,6 +68,7 @@ describe('CanvasFrame: renders', () => {
     expect(frame.posted).not.toHaveBeenCalled();
     frame.post({ type: 'ready' });
     expect(frame.posted.mock.calls).toEqual([
+      [{ type: 'storageSnapshot', epoch: expect.any(Number), storageKey: META.id, items: [], seq: 0 }, 'quillo://canvas'],
       [{ type: 'render', code: '<!DOCTYPE html><p>hi</p>', kind: 'html', storageKey: META.id }, 'quillo://canvas'],
     ]);
   });
@@ -271,5 +273,35 @@ describe('CanvasFrame: fix request', () => {
       fireEvent.click(button);
     });
     expect(button.textContent).toBe('Copy a fix request for your AI');
+  });
+});
+
+describe('CanvasFrame: canvas storage kept in the workbench page', () => {
+  beforeEach(() => localStorage.clear());
+
+  it('sends each render its snapshot and keeps the own frame writes under the rendered canvas id', () => {
+    const { frame, update } = mount('a');
+    frame.post({ type: 'ready' });
+    const [snapshot] = frame.sent();
+    expect(snapshot).toMatchObject({ type: 'storageSnapshot', storageKey: META.id, items: [] });
+    frame.post({ type: 'storageBound', epoch: snapshot.epoch });
+    frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 1, op: 'set', name: 'note', value: 'hi', storageKey: 'someone-else' });
+    // Another window, and the frame after leaving the canvas origin, are not heard.
+    const other = document.createElement('iframe');
+    document.body.append(other);
+    frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 2, op: 'set', name: 'other', value: 'x' }, other.contentWindow);
+    frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 3, op: 'set', name: 'moved', value: 'x' }, frame.win, 'https://elsewhere.test');
+    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+
+    update('a', { ...META, id: 'second' });
+    update('a', META);
+    const snapshots = frame.sent().filter((m) => m.type === 'storageSnapshot');
+    expect(snapshots.map((m) => [m.storageKey, m.items])).toEqual([
+      [META.id, []],
+      ['second', []],
+      [META.id, [['note', 'hi']]],
+    ]);
+    // Every snapshot right before its render.
+    expect(frame.sent().map((m) => m.type)).toEqual(['storageSnapshot', 'render', 'storageSnapshot', 'render', 'storageSnapshot', 'render']);
   });
 });

@@ -1,6 +1,7 @@
 import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { frameTargetOrigin, postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
+import { createStorageHost, type StorageHost } from '@quillo/common/storage/storageHost';
 import { appendLoadLog } from '../loadLog';
 import { buildFixRequest } from './fixRequest';
 import type { RenderMeta } from './renderMeta';
@@ -52,14 +53,25 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
   const targetOriginRef = useRef('*');
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const mounted = useRef(false);
+  // The canvas's storage lives in this page: the frame's own storage would not outlast a
+  // restart, since the web view keeps a cross-origin frame's storage for the session only.
+  const storageHostRef = useRef<StorageHost | null>(null);
+  if (storageHostRef.current === null) {
+    storageHostRef.current = createStorageHost({
+      frameWindow: () => frameRef.current?.contentWindow,
+      targetOrigin: () => targetOriginRef.current,
+    });
+  }
+  const storageHost = storageHostRef.current;
 
   const postRender = useCallback((text: string) => {
+    storageHost.beforeRender(metaRef.current?.id);
     postToFrame(
       frameRef.current?.contentWindow,
       { type: 'render', code: text, kind: detectCanvasKind(text), storageKey: metaRef.current?.id },
       targetOriginRef.current,
     );
-  }, []);
+  }, [storageHost]);
 
   // Layout effects run in the same task as the commit that inserted the frame element, and the
   // element gets its address only below, after the listener exists: `ready` cannot be missed.
@@ -68,10 +80,12 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
     const onMessage = (event: MessageEvent) => {
       const frame = frameRef.current;
       if (!frame || event.source === null || event.source !== frame.contentWindow) return;
+      if (storageHost.handleMessage(event)) return;
       const message = readFrameToHostMessage(event.data);
       if (!message) return;
       switch (message.type) {
         case 'ready': {
+          storageHost.pageLoaded();
           readyRef.current = true;
           setReady(true);
           const held = heldRef.current;
@@ -106,7 +120,7 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
       window.removeEventListener('message', onMessage);
       clearTimeout(copiedTimer.current);
     };
-  }, [postRender]);
+  }, [postRender, storageHost]);
 
   useLayoutEffect(() => {
     const frame = frameRef.current;
