@@ -14,7 +14,15 @@ let sandbox: Sandbox | undefined;
 afterEach(async () => {
   await program?.close();
   program = undefined;
-  sandbox?.remove();
+  // The workbench may still be finishing its caches a moment after the driver has gone.
+  for (let attempt = 0; sandbox && attempt < 20; attempt++) {
+    try {
+      sandbox.remove();
+      sandbox = undefined;
+    } catch {
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  }
   sandbox = undefined;
 });
 
@@ -171,12 +179,12 @@ describe('project folder', () => {
     await until('the burst to reach the folder', () => projectFiles(sandbox!).length > 3, 20_000);
     process.kill(workbenchPid(program), 'SIGKILL');
     await program.close();
+    program = undefined;
 
-    for (const name of projectFiles(sandbox)) {
-      expect(name.endsWith('.zoqapp'), `${name} is a canvas file`).toBe(true);
-      expect(() => readProject(sandbox!, name), `${name} parses`).not.toThrow();
-    }
-    const filesAfterCrash = projectFiles(sandbox);
+    // A write cut short leaves at most a hidden temporary file; every canvas file is whole.
+    const filesAfterCrash = projectFiles(sandbox).filter((name) => name.endsWith('.zoqapp'));
+    expect(projectFiles(sandbox).filter((name) => !name.endsWith('.zoqapp')).every((name) => /^\..*\.tmp$/.test(name))).toBe(true);
+    for (const name of filesAfterCrash) expect(() => readProject(sandbox!, name), `${name} parses`).not.toThrow();
 
     program = await startProgram({ sandbox });
     await until('the merged library', async () => (await storedNames(program!.browser)).includes('Before.jsx'));
@@ -185,8 +193,9 @@ describe('project folder', () => {
       return filesAfterCrash.every((file) => stored.includes(readProject(sandbox!, file).name as string)) ? stored : undefined;
     });
     expect(names).toContain('Before.jsx');
-    // The restart's first pass leaves a file per canvas, each whole.
+    // The restart clears temporary files; its first pass leaves a file per canvas, each whole.
     await until('a file per canvas', () => projectFiles(sandbox!).length === names.length);
+    expect(projectFiles(sandbox).every((name) => name.endsWith('.zoqapp'))).toBe(true);
     for (const name of projectFiles(sandbox)) expect(() => readProject(sandbox!, name)).not.toThrow();
   });
 });

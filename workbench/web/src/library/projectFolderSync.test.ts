@@ -199,6 +199,19 @@ describe('write passes', () => {
     expect(JSON.parse(localStorage.getItem(PROJECT_SYNC_JOURNAL_KEY)!)).toEqual({ dirty: [], deleted: [] });
   });
 
+  it('a canvas whose file could not be written while filling an empty folder survives the next start', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const library = [record('1', 'a.jsx'), record('2', 'b.jsx')];
+    const stop = shell.failWhen((command, args) => command === 'fs.writeTextFile' && String(args.path).includes('.b.zoqapp'));
+    await new Library(createProjectSync(), library).start();
+    expect(files()).toEqual(['a.zoqapp']);
+    stop();
+    const restarted = new Library(createProjectSync(), library);
+    await restarted.start();
+    expect(restarted.snapshot.canvases.map((c) => c.id)).toEqual(['1', '2']);
+    expect(files()).toEqual(['a.zoqapp', 'b.zoqapp']);
+  });
+
   it('a canvas deleted while its file could not be removed stays deleted after a restart', async () => {
     const lib = new Library(createProjectSync(), [record('1', 'a.jsx'), record('2', 'b.jsx')]);
     await lib.start();

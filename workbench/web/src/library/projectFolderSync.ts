@@ -123,6 +123,11 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     saveJournal();
   }
 
+  function markAllDirty(canvases: readonly CanvasRecord[]): void {
+    for (const record of canvases) journal.dirty.add(record.id);
+    saveJournal();
+  }
+
   async function runPasses(): Promise<void> {
     while (pending && latest) {
       pending = false;
@@ -130,7 +135,10 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       try {
         const result = await saveProjects(canvases, known, categoriesById(categories), { ops, contents, foldsCase: options.foldsCase });
         known = result.known;
-        for (const failure of result.failures) console.error(PROJECT_SYNC_MESSAGES.saveFailed, failure.error);
+        for (const failure of result.failures) {
+          console.error(PROJECT_SYNC_MESSAGES.saveFailed, failure.error);
+          journal.dirty.add(failure.id);
+        }
         // Only a record that has not changed again since this pass took it is in step now.
         const current = new Map((latest?.canvases ?? []).map((record) => [record.id, record]));
         const written = new Map(canvases.map((record) => [record.id, record]));
@@ -158,6 +166,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       loaded = await loadProjectFolder(ops);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
+      // The folder's state is unknown: the library as shown is what the next start must keep.
+      markAllDirty(current().canvases);
       known = new Map();
       allowed = true;
       return;
@@ -169,7 +179,9 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
 
     const library = current();
     if (loaded.records.length === 0) {
-      // An empty folder is filled from the library.
+      // An empty folder is filled from the library; until a canvas's file is written, the
+      // library's copy is the only one.
+      markAllDirty(library.canvases);
       known = new Map();
       allowed = true;
       return;
