@@ -8,6 +8,21 @@ export function searchQuery(text: string): string {
   return text.trim().toLowerCase();
 }
 
+// Records are replaced, never changed in place, so each one's lower-cased text can be kept.
+const lowered = new WeakMap<object, { name: string; code: string }>();
+
+function haystack(canvas: Searchable): { name: string; code: string } {
+  let text = lowered.get(canvas);
+  if (!text) {
+    text = {
+      name: typeof canvas.name === 'string' ? canvas.name.toLowerCase() : '',
+      code: typeof canvas.code === 'string' ? canvas.code.toLowerCase() : '',
+    };
+    lowered.set(canvas, text);
+  }
+  return text;
+}
+
 /**
  * The canvases whose name, code or category name contains the query, in library order.
  * An empty query gives the list itself.
@@ -16,12 +31,10 @@ export function filterCanvases<T extends Searchable>(canvases: readonly T[], cat
   const query = searchQuery(text);
   if (query === '') return canvases;
   const matchingCategories = new Set(categories.filter((c) => c.name.toLowerCase().includes(query)).map((c) => c.id));
-  return canvases.filter(
-    (canvas) =>
-      (typeof canvas.name === 'string' && canvas.name.toLowerCase().includes(query)) ||
-      (typeof canvas.code === 'string' && canvas.code.toLowerCase().includes(query)) ||
-      (canvas.categoryId !== null && matchingCategories.has(canvas.categoryId)),
-  );
+  return canvases.filter((canvas) => {
+    const text = haystack(canvas);
+    return text.name.includes(query) || text.code.includes(query) || (canvas.categoryId !== null && matchingCategories.has(canvas.categoryId));
+  });
 }
 
 /** The counter: "matching/total" while the field holds any text, else the total. */

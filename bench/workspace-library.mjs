@@ -1,0 +1,164 @@
+// Benchmark: the workbench page with 10,000 canvases in the library, in headless Chromium with
+// the built page (outside the desktop shell, so only browser storage holds the library).
+//
+//   node bench/workspace-library.mjs [--canvases 10000] [--runs 20] [--dist <built workbench folder>]
+//
+// open: navigation start to the first card in the list, and to the first frame after it;
+//   then `interactive`: a click on the 5,000th card, scrolled to, until it is the active card.
+// keystroke: one character typed into the search field (keydown) to the next painted frame
+//   after the list has been filtered, for a query matching every canvas, a few, and none.
+import { build } from 'esbuild';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
+
+const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const COUNT = Number(arg('--canvases', '10000'));
+const RUNS = Number(arg('--runs', '20'));
+let dist = arg('--dist', undefined);
+
+const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
+await fs.mkdir(outDir, { recursive: true });
+const helpers = path.join(outDir, 'workspaceHelpers.mjs');
+await fs.writeFile(
+  path.join(outDir, 'workspaceHelpers.ts'),
+  `export { launchChromium } from '${repo}/web/common/src/testing/chromium';
+export { startTwoOriginServer } from '${repo}/web/common/src/testing/staticServer';\n`,
+);
+await build({
+  entryPoints: [path.join(outDir, 'workspaceHelpers.ts')],
+  outfile: helpers,
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  external: ['playwright-core'],
+  logLevel: 'warning',
+});
+const { launchChromium, startTwoOriginServer } = await import(pathToFileURL(helpers).href);
+
+let ownDist = false;
+if (!dist) {
+  dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bench-dist-'));
+  ownDist = true;
+  await promisify(execFile)(process.execPath, [path.join(repo, 'workbench/web/scripts/build.mjs'), '--outDir', dist], { cwd: path.join(repo, 'workbench/web') });
+}
+
+// Small canvases (about 300 bytes of code): browser storage holds about 5 MB, so a library this
+// large lives in the project folder in real use. A sixth of them in each default category.
+function library(count) {
+  const categories = ['cat-finance', 'cat-marketing', 'cat-dashboards', 'cat-calculators', 'cat-productivity', null];
+  const body = Array.from({ length: 4 }, (_, i) => `  const v${i} = useMemo(() => compute(${i}), []);`).join('\n');
+  const at = new Date('2026-01-01T00:00:00Z').getTime();
+  return Array.from({ length: count }, (_, i) => ({
+    id: String(at + i),
+    name: `${['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'][i % 5]} ${i}.jsx`,
+    code: `import React, { useMemo } from 'react';\nexport default function App${i}() {\n${body}\n  return <div>${i}</div>;\n}\n`,
+    createdAt: new Date(at + i).toISOString(),
+    updatedAt: new Date(at + i).toISOString(),
+    source: 'paste',
+    categoryId: categories[i % categories.length],
+  }));
+}
+
+const stats = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const q = (p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+  return `median ${q(0.5).toFixed(1)} ms, p90 ${q(0.9).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`;
+};
+
+const server = await startTwoOriginServer({ dist });
+const browser = await launchChromium();
+try {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.goto(server.app.url('/index.html'));
+  const seed = JSON.stringify(library(COUNT));
+  await page.evaluate((text) => {
+    localStorage.clear();
+    localStorage.setItem('tovik_canvases_v2', text);
+  }, seed);
+  console.log(`library: ${COUNT} canvases, ${(seed.length / 1e6).toFixed(1)} MB in browser storage`);
+
+  await page.addInitScript(() => {
+    const w = window;
+    w.__firstCard = null;
+    w.__firstFrame = null;
+    const observer = new MutationObserver(() => {
+      if (w.__firstCard === null && document.querySelector('[data-card-id]')) {
+        w.__firstCard = performance.now();
+        observer.disconnect();
+        requestAnimationFrame(() => setTimeout(() => (w.__firstFrame = performance.now())));
+      }
+    });
+    observer.observe(document, { childList: true, subtree: true });
+  });
+
+  const opens = [];
+  const frames = [];
+  const interactive = [];
+  for (let run = 0; run < Math.max(3, Math.round(RUNS / 4)); run++) {
+    await page.reload();
+    await page.waitForFunction(() => window.__firstFrame !== null, null, { timeout: 60_000 });
+    const { card, frame } = await page.evaluate(() => ({ card: window.__firstCard, frame: window.__firstFrame }));
+    opens.push(card);
+    frames.push(frame);
+    // Scroll to a card half way down and click it.
+    const took = await page.evaluate(async () => {
+      const list = document.querySelector('[role=listbox]');
+      list.scrollTop = list.scrollHeight / 2;
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+      const start = performance.now();
+      const card = [...document.querySelectorAll('[data-card-id]')][3];
+      card.querySelector('button').click();
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+      if (card.getAttribute('aria-selected') !== 'true') throw new Error('the clicked card did not become active');
+      return performance.now() - start;
+    });
+    interactive.push(took);
+  }
+  const cards = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length);
+  console.log(`open to first card: ${stats(opens)}; to first frame after it: ${stats(frames)}`);
+  console.log(`select a card half way down after scrolling: ${stats(interactive)} (${cards} cards mounted of ${COUNT})`);
+
+  const search = page.getByRole('searchbox', { name: 'Search projects' });
+  const keystroke = async (key) =>
+    page.evaluate(
+      (k) =>
+        new Promise((resolve) => {
+          const field = document.querySelector('input[type=search]');
+          field.focus();
+          const start = performance.now();
+          const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+          setter.call(field, k === 'Backspace' ? field.value.slice(0, -1) : field.value + k);
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+        }),
+      key,
+    );
+  for (const [label, query] of [
+    ['matching every canvas ("a" in the code)', 'a'],
+    ['matching a fifth ("budget")', 'budget'],
+    ['matching one ("quiz 9998")', 'quiz 9998'],
+    ['matching none ("zzzz")', 'zzzz'],
+  ]) {
+    const times = [];
+    for (let run = 0; run < RUNS; run++) {
+      await search.fill('');
+      for (const ch of query.slice(0, -1)) await keystroke(ch);
+      times.push(await keystroke(query.slice(-1)));
+    }
+    const shown = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length);
+    console.log(`search keystroke, ${label}: ${stats(times)} (${shown} cards mounted)`);
+  }
+} finally {
+  await browser.close();
+  await server.close();
+  if (ownDist) await fs.rm(dist, { recursive: true, force: true });
+}
