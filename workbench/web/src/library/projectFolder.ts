@@ -350,6 +350,19 @@ export interface SaveResult {
   failures: SaveFailure[];
 }
 
+// Records are never changed in place (every change makes a new record), so a record's file
+// text without `sharedAt` can be kept with it; a pass then serialises only changed records.
+const comparableMemo = new WeakMap<CanvasRecord, { category: string; text: string }>();
+
+function comparableText(record: CanvasRecord, category: { name: string; tint: string } | null): string {
+  const key = category ? JSON.stringify([category.name, category.tint]) : '';
+  const held = comparableMemo.get(record);
+  if (held && held.category === key) return held.text;
+  const text = serializeProjectFile(record, category, '');
+  comparableMemo.set(record, { category: key, text });
+  return text;
+}
+
 function tempName(name: string): string {
   return `.${name}.${Math.random().toString(36).slice(2, 10) || '0'}.tmp`;
 }
@@ -401,7 +414,7 @@ export async function saveProjects(
     const name = names.get(record.id)!;
     const old = known.get(record.id);
     const category = projectFileCategory(record, byId);
-    const comparable = serializeProjectFile(record, category, '');
+    const comparable = comparableText(record, category);
     const unchanged = contents.get(name) === comparable && (old === undefined || old === name);
     if (!unchanged) {
       try {
