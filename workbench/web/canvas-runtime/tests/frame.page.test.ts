@@ -326,3 +326,73 @@ describe('per-canvas storage', () => {
     await host.page.close();
   });
 });
+
+describe('storage kept by the host', () => {
+  it('starts the nested document from the snapshot and relays its writes and requests under the render epoch', async () => {
+    const host = await harness.openHost();
+    await host.send({ type: 'storageSnapshot', epoch: 7, storageKey: 'hk', items: [['note', 'from host </script>\u2028']], seq: 0 });
+    const page = `<!doctype html><script>
+      (async () => {
+        const seen = localStorage.getItem('note');
+        localStorage.setItem('note', 'changed');
+        const got = await quilloDesk.storage.get('x');
+        top.postMessage({ probe: 'hk', seen, got, prefix: __cvStoragePrefix }, '*');
+      })().catch((e) => top.postMessage({ probe: 'hk', error: e.message }, '*'));
+    </script>`;
+    await host.send({ type: 'render', code: page, kind: 'html', storageKey: 'hk' });
+    const since = await host.waitFor((m) => m.type === 'storageRequest', 1);
+    const request = since.find((m) => m.type === 'storageRequest')!;
+    expect(request).toEqual({ type: 'storageRequest', id: expect.stringMatching(/^relay:/), op: 'get', key: 'x', epoch: 7 });
+
+    // A sibling window posing as the nested document is not relayed.
+    await host.page.evaluate((canvasOrigin) => {
+      const sibling = (document.getElementById('sibling') as HTMLIFrameElement).contentWindow as unknown as { eval(s: string): void };
+      sibling.eval(`parent.frames[0].postMessage({ type: 'storageWrite', op: 'set', name: 'sib', value: 'x' }, ${JSON.stringify(canvasOrigin)})`);
+    }, harness.server.canvas.origin);
+
+    await host.send({ type: 'storageResult', id: request.id, ok: true, value: { deep: [1] } });
+    await host.page.waitForFunction(() => (window as unknown as { others: { probe?: string }[] }).others.some((m) => m.probe === 'hk'));
+    expect((await host.others()).find((m) => (m as { probe?: string }).probe === 'hk')).toEqual({
+      probe: 'hk',
+      seen: 'from host </script>\u2028',
+      got: { deep: [1] },
+      prefix: '__cv__:hk:',
+    });
+
+    const all = await settle(host);
+    expect(all.map((m) => m.type)).toEqual(['ready', 'storageBound', 'loadReport', 'rendered', 'storageWrite', 'storageRequest']);
+    expect(all.filter((m) => m.type === 'storageBound' || m.type === 'storageWrite')).toEqual([
+      { type: 'storageBound', epoch: 7 },
+      { type: 'storageWrite', op: 'set', name: 'note', value: 'changed', epoch: 7, seq: 1 },
+    ]);
+    // Nothing of the canvas went into the frame's own (session-only) storage.
+    expect(await host.frame().evaluate(() => window.__cvRealLocalStorage!.getItem('__cv__:hk:note'))).toBeNull();
+    await host.page.close();
+  });
+
+  it('rejects the key-value call of a component with the host error, and falls back to its own storage without a snapshot', async () => {
+    const host = await harness.openHost();
+    await host.send({ type: 'storageSnapshot', epoch: 3, storageKey: 'c', items: [['a', '1']], seq: 0 });
+    const code = `
+      mark({ a: localStorage.getItem('a') });
+      const failing = quilloDesk.storage.set('k', 1).catch((e) => mark({ name: e.name, message: e.message }));
+      ctx.post({ type: 'rendered' });
+      await failing;`;
+    await host.send({ type: 'render', code, kind: 'component', storageKey: 'c' });
+    const since = await host.waitFor((m) => m.type === 'storageRequest', 1);
+    const request = since.find((m) => m.type === 'storageRequest')!;
+    expect(request).toMatchObject({ op: 'set', key: 'k', value: 1, epoch: 3, id: expect.stringMatching(/^kv:/) });
+    await host.send({ type: 'storageResult', id: request.id, ok: false, error: { name: 'QuotaExceededError', message: 'full' } });
+    await host.waitFor((m) => m.type === 'test-mark' && m.name !== undefined, 1);
+
+    // The next render comes without a snapshot: the frame's own storage, as for the share-view page.
+    await host.send({ type: 'render', code: 'mark({ a: localStorage.getItem("a"), prefix: window.__cvStoragePrefix }); ctx.post({ type: "rendered" });', kind: 'component', storageKey: 'c' });
+    const marks = (await settle(host)).filter((m) => m.type === 'test-mark');
+    expect(marks).toEqual([
+      { type: 'test-mark', a: '1' },
+      { type: 'test-mark', name: 'QuotaExceededError', message: 'full' },
+      { type: 'test-mark', a: null, prefix: '__cv__:c:' },
+    ]);
+    await host.page.close();
+  });
+});
