@@ -85,12 +85,18 @@ try {
 
   const first = [];
   const again = [];
+  const bare = [];
   const settle = () => browser.pause(300);
+  // Interleaved, each after a pause, so neither side runs on a hotter engine than the other.
   for (let i = 0; i < RUNS; i++) {
     const code = component(i);
     first.push(await inPage(browser, `(c, k) => window.__renderTimed(c, k)`, code, `first-${i}`));
     await settle();
     again.push(await inPage(browser, `(c, k) => window.__renderTimed(c, k)`, code, `again-${i}`));
+    await settle();
+    await browser.switchFrame(await browser.$('#bench-frame'));
+    bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
+    await browser.switchFrame(null);
     await settle();
   }
   const posts = await inPage(browser, `() => window.__posts`);
@@ -99,13 +105,6 @@ try {
   await browser.switchFrame(null);
   const firstMounted = mounted.filter((_, i) => i % 2 === 0);
   const againMounted = mounted.filter((_, i) => i % 2 === 1);
-
-  await browser.switchFrame(await browser.$('#bench-frame'));
-  const bare = [];
-  for (let i = 0; i < RUNS; i++) {
-    bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
-  }
-  await browser.switchFrame(null);
 
   const firstStats = stats(first);
   const againStats = stats(again);

@@ -107,22 +107,22 @@ try {
   await frame.evaluate(`(${MOUNT_OBSERVER})()`);
   const first = [];
   const again = [];
+  const bare = [];
   const settle = () => page.waitForTimeout(300);
+  // Interleaved, each after a pause, so neither side runs on a hotter engine than the other.
   for (let i = 0; i < RUNS; i++) {
     const code = component(i);
     first.push(await page.evaluate(([c, k]) => window.__renderTimed(c, k), [code, `first-${i}`]));
     await settle();
     again.push(await page.evaluate(([c, k]) => window.__renderTimed(c, k), [code, `again-${i}`]));
     await settle();
+    bare.push(await frame.evaluate(`(${BARE_RENDER})(${JSON.stringify(component(1000 + i))})`));
+    await settle();
   }
   const mounted = pairMounts(await page.evaluate(() => window.__posts), await frame.evaluate(() => window.__mounts));
   const firstMounted = mounted.filter((_, i) => i % 2 === 0);
   const againMounted = mounted.filter((_, i) => i % 2 === 1);
 
-  const bare = [];
-  for (let i = 0; i < RUNS; i++) {
-    bare.push(await frame.evaluate(`(${BARE_RENDER})(${JSON.stringify(component(1000 + i))})`));
-  }
 
   const firstStats = stats(first);
   const againStats = stats(again);
