@@ -52,7 +52,7 @@ export function renderHtmlCanvas(html: string, storagePrefix: string | null, sto
   frame.setAttribute('style', 'width:100%;height:100%;border:0;display:block;');
   frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey, hostItems);
   mount.appendChild(frame);
-  setNestedStorageFrame(hostItems ? frame.contentWindow : null);
+  setNestedStorageFrame(hostItems ? frame.contentWindow : null, hostItems ?? []);
 
   document.documentElement.style.height = '100%';
   document.body.style.height = '100%';

@@ -11,7 +11,7 @@ import {
   type StorageResultMessage,
   type StorageWriteMessage,
 } from '@quillo/common/frame/protocol';
-import { installHostBackedStorage, DEFAULT_STORAGE_TIMEOUT_MS } from '@quillo/common/storage/index';
+import { canvasStoragePrefix, installHostBackedStorage, DEFAULT_STORAGE_TIMEOUT_MS } from '@quillo/common/storage/index';
 import { forgetSeenWrites, overlayWrites, recordWrite, type WriteLog } from '@quillo/common/storage/writeLog';
 
 /** The render whose storage is in place; shared by reference, so a rebind updates every sender. */
@@ -25,7 +25,9 @@ const RELAY_ID = 'relay:';
 let bound: Binding | null = null;
 let seq = 0;
 const writeLog: WriteLog = new Map();
-let nested: { win: Window; binding: Binding } | null = null;
+// The nested HTML frame of the current render and its entries as they are now: a document that
+// reloads itself starts from these, not from the snapshot embedded at render time.
+let nested: { win: Window; binding: Binding; items: Map<string, string> } | null = null;
 const relayed = new Map<string, { win: Window; id: string; timer: ReturnType<typeof setTimeout> }>();
 let relayCounter = 0;
 
@@ -83,8 +85,10 @@ export function unbindHostStorage(): void {
 }
 
 /** The nested HTML frame whose storage messages are relayed (only in host-bound renders). */
-export function setNestedStorageFrame(win: Window | null): void {
-  nested = win && bound ? { win, binding: bound } : null;
+export function setNestedStorageFrame(win: Window | null, items: StorageItem[] = []): void {
+  nested = win && bound ? { win, binding: bound, items: new Map(items) } : null;
+  window.__cvNestedStorageItems = (prefix) =>
+    nested && canvasStoragePrefix(nested.binding.key) === prefix ? Array.from(nested.items) : null;
 }
 
 function ownTargetOrigin(): string {
@@ -108,6 +112,9 @@ export function handleNestedMessage(event: MessageEvent): boolean {
   if (!message || message.type === 'storageBound') return true;
   const { win, binding } = nested;
   if (message.type === 'storageWrite') {
+    if (message.op === 'clear') nested.items.clear();
+    else if (message.op === 'remove') nested.items.delete(message.name!);
+    else nested.items.set(message.name!, message.value!);
     sendToHost({ type: 'storageWrite', op: message.op, name: message.name, value: message.value }, binding);
     return true;
   }

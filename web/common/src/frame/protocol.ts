@@ -73,9 +73,9 @@ export type StorageResultMessage =
   | { type: 'storageResult'; id: string; ok: false; error: StorageError };
 
 /**
- * Requests the frame accepts. Export (capture for PNG/PDF/print) and data backup (storage dump
- * and restore) add their request types here and to `HOST_TO_FRAME_TYPES`, since the host cannot
- * reach into the frame's document or storage across origins.
+ * Requests the frame accepts. Export (capture for PNG/PDF/print) adds its request types here and
+ * to `HOST_TO_FRAME_TYPES`, since the host cannot reach into the frame's document across
+ * origins. A canvas's stored data needs no request: the workbench page keeps it itself.
  */
 export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage | StorageSnapshotMessage | StorageResultMessage;
 

@@ -38,6 +38,8 @@ declare global {
     __cvHostStorage?: HostBackedState;
     /** Key-value calls waiting for a `storageResult`, by id. */
     __cvStorageReplies?: Map<string, PendingReply>;
+    /** On the frame page: its nested document's current entries for `prefix`, or null. */
+    __cvNestedStorageItems?: (prefix: string) => Array<[string, string]> | null;
   }
 }
 
@@ -71,12 +73,24 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
       // Storage refused in this document: the facade does not need it.
     }
 
+    // A nested document that reloads itself finds the snapshot of its render in its markup, but
+    // the frame page has the entries as they are now.
+    let entries: Iterable<[string, string]> = config.items;
+    if (!post) {
+      try {
+        const current = win.parent !== win && win.parent.__cvNestedStorageItems ? win.parent.__cvNestedStorageItems(prefix) : null;
+        if (current) entries = current;
+      } catch (e) {
+        // The parent is not the frame page (another origin): the embedded snapshot stands.
+      }
+    }
+
     let state = win.__cvHostStorage;
     if (state && state.prefix === prefix) {
-      state.items = new Map(config.items);
+      state.items = new Map(entries);
       state.post = send;
     } else {
-      const fresh = { prefix: prefix, items: new Map(config.items), post: send } as HostBackedState;
+      const fresh = { prefix: prefix, items: new Map(entries), post: send } as HostBackedState;
       const tell = function (message: Record<string, unknown>) {
         try {
           fresh.post(message);

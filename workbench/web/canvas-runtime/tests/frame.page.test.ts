@@ -395,4 +395,22 @@ describe('storage kept by the host', () => {
     ]);
     await host.page.close();
   });
+
+  it('gives a nested document that reloads itself the entries as they are now, not the render-time snapshot', async () => {
+    const host = await harness.openHost();
+    await host.send({ type: 'storageSnapshot', epoch: 1, storageKey: 'reload', items: [['note', 'old']], seq: 0 });
+    const page = `<!doctype html><script>
+      if (localStorage.getItem('reloaded') === null) {
+        localStorage.removeItem('note');
+        localStorage.setItem('reloaded', '1');
+        location.reload();
+      } else {
+        top.postMessage({ probe: 'reload', note: localStorage.getItem('note'), reloaded: localStorage.getItem('reloaded'), length: localStorage.length }, '*');
+      }
+    </script>`;
+    await host.send({ type: 'render', code: page, kind: 'html', storageKey: 'reload' });
+    await host.page.waitForFunction(() => (window as unknown as { others: { probe?: string }[] }).others.some((m) => m.probe === 'reload'));
+    expect((await host.others()).find((m) => (m as { probe?: string }).probe === 'reload')).toEqual({ probe: 'reload', note: null, reloaded: '1', length: 1 });
+    await host.page.close();
+  });
 });
