@@ -114,7 +114,7 @@ try {
   console.log(`frame warm-up (frame navigation -> React, compiler, chart/icon libraries ready): ${warmUp.toFixed(0)} ms`);
   console.log(`first render of a 200-line component (render -> rendered): ${fmt(firstStats)}`);
   console.log(`re-render, same code, other storage key: ${fmt(againStats)}`);
-  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}`);
+  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}; the page's very first: ${firstMounted[0].toFixed(1)} ms`);
   console.log(`re-render to the committed DOM: ${fmt(stats(againMounted))}`);
   console.log(`bare transform + evaluate + synchronous mount: ${fmt(bareStats)}`);
   console.log(`ratios to bare (median, committed DOM): first ${(stats(firstMounted).median / bareStats.median).toFixed(2)}, re-render ${(stats(againMounted).median / bareStats.median).toFixed(2)}`);

@@ -21,7 +21,7 @@ import type { ReactDomClientLike, ReactLike } from './reactTypes';
 import { SHADCN_UTILS } from './shims/cn';
 import { createMissingLibraryModule } from './shims/missing';
 import { createShadcnUiModule } from './shims/shadcn';
-import { TranspileCache, transpileWith, type BabelLike } from './transpile';
+import { TranspileCache, WARM_UP_SOURCE, transpileWith, type BabelLike } from './transpile';
 
 export const BABEL_VERSION = '7.29.7';
 
@@ -226,7 +226,18 @@ export function createPipeline(options: PipelineOptions) {
   function warmUp(): void {
     const quiet = () => {};
     if (!options.react) ensureReact().catch(quiet);
-    ensureBabelReady().catch(quiet);
+    ensureBabelReady()
+      .then((babel) => {
+        // After the load's own task; a render's first transform would pay this cost anyway.
+        setTimeout(() => {
+          try {
+            transpileWith(babel, WARM_UP_SOURCE);
+          } catch {
+            // Only a warm-up.
+          }
+        }, 0);
+      })
+      .catch(quiet);
     if (options.runtimeLibraries === 'always') ensureRuntimeLibrariesReady().catch(quiet);
   }
 

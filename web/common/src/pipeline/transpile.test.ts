@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import * as Babel from '@babel/standalone';
 import { formatRuntimeError } from './errors';
 import { extractRequiredModules } from './modules';
-import { TranspileCache, transpileWith, type BabelLike } from './transpile';
+import { TranspileCache, WARM_UP_SOURCE, transpileWith, type BabelLike } from './transpile';
 
 const babel = Babel as unknown as BabelLike;
 
@@ -52,5 +52,11 @@ describe('TranspileCache', () => {
     cache.get('a');
     cache.set('c', 'C');
     expect([cache.get('a'), cache.get('b'), cache.get('c')]).toEqual(['A', undefined, 'C']);
+  });
+});
+
+describe('WARM_UP_SOURCE', () => {
+  it('compiles', () => {
+    expect(extractRequiredModules(transpileWith(babel, WARM_UP_SOURCE))).toEqual(['react', 'lucide-react']);
   });
 });

@@ -24,6 +24,32 @@ export function transpileWith(babel: BabelLike, code: string): string {
 }
 
 /**
+ * A small component touching the syntax canvases use (TSX types, generics, imports, JSX,
+ * destructuring, async functions, classes, optional chaining). Compiling it once after the
+ * compiler loads compiles the compiler's own code paths, which makes the first real transform
+ * several times faster.
+ */
+export const WARM_UP_SOURCE = `'use client';
+import React, { useEffect, useState } from 'react';
+import { Star } from 'lucide-react';
+interface Item { id: number; label?: string }
+type Mode = 'a' | 'b';
+class Store<T> { private items: T[] = []; add(item: T) { this.items = [...this.items, item]; return this.items.length; } }
+async function load(url: string): Promise<Item[]> { const r = await fetch(url); return (await r.json())?.items ?? []; }
+export default function App({ title = 'x', ...rest }: { title?: string; [k: string]: unknown }) {
+  const [items, setItems] = useState<Item[]>([]);
+  const [mode] = useState<Mode>('a');
+  useEffect(() => { load('/x').then(setItems).catch(() => {}); }, []);
+  const store = new Store<Item>();
+  return (
+    <div className={\`p-2 \${mode}\`} {...rest}>
+      <h1>{title}</h1><Star />
+      {items.map(({ id, label }) => <p key={id} onClick={() => store.add({ id })}>{label ?? id}</p>)}
+    </div>
+  );
+}`;
+
+/**
  * Transpiled output by source text. A re-render of the same code (another canvas, a `reset`, a
  * code change undone) skips the compiler, which takes tens of milliseconds on a long component.
  */
