@@ -23,7 +23,7 @@ export interface CanvasCardProps {
 }
 
 const ACTION = cn(
-  'rounded-md px-1.5 py-0.5 text-[11px] font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low enabled:hover:text-primary disabled:cursor-not-allowed disabled:opacity-40',
+  'shrink-0 rounded-md px-1 py-0.5 text-[11px] font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low enabled:hover:text-primary disabled:cursor-not-allowed disabled:opacity-40',
   FOCUS_RING,
 );
 
@@ -61,7 +61,7 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
         </button>
       )}
       {!renaming && (
-        <div className="flex items-center gap-0.5">
+        <div className="flex min-w-0 items-center">
           <button type="button" className={ACTION} aria-label={`Edit code for ${name}`} disabled={editDisabled} onClick={() => props.onEdit(canvas.id)}>
             Edit
           </button>
@@ -74,7 +74,7 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
           <button type="button" className={ACTION} aria-label={`Export ${name} to file`} onClick={() => props.onExport(canvas)}>
             Export
           </button>
-          <span className="relative inline-flex flex-col">
+          <span className="relative inline-flex shrink-0 flex-col">
             <button
               type="button"
               className={cn(ACTION, armed && 'font-semibold text-error enabled:hover:text-error')}
@@ -89,7 +89,7 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
             aria-label={`Category for ${name}`}
             value={canvas.categoryId ?? ''}
             onChange={(event) => props.onCategory(canvas.id, event.target.value)}
-            className={cn('ml-auto max-w-[112px] truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft', FOCUS_RING)}
+            className={cn('ml-auto min-w-0 max-w-[112px] flex-1 truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft', FOCUS_RING)}
           >
             <option value="">Uncategorized</option>
             {categories.map((category) => (
