@@ -13,6 +13,9 @@
 #include <iostream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "asset_server.hpp"
@@ -64,6 +67,31 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
+}
+
+// The web view's helper processes (web content, network, GPU) among this process's children.
+// Other children, such as a running build step, are not waited for.
+std::vector<pid_t> web_helper_processes() {
+  std::vector<pid_t> pids;
+  GDir* proc = g_dir_open("/proc", 0, nullptr);
+  if (!proc) return pids;
+  const pid_t self = ::getpid();
+  while (const char* name = g_dir_read_name(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(name));
+    if (pid <= 0) continue;
+    gchar* stat = nullptr;
+    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
+    // "<pid> (<comm>) <state> <ppid> ..."; comm may hold spaces and parentheses.
+    const std::string text = stat;
+    g_free(stat);
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    const std::string comm = text.substr(open + 1, close - open - 1);
+    const pid_t parent = static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
+    if (parent == self && comm.rfind("WebKit", 0) == 0) pids.push_back(pid);
+  }
+  g_dir_close(proc);
+  return pids;
 }
 
 }  // namespace
@@ -426,6 +454,20 @@ Engine::Engine(AppConfig& config, bool automation) : impl_(std::make_unique<Impl
 Engine::~Engine() = default;
 
 std::string Engine::open_main_window() { return impl_->open(); }
+
+void Engine::release_web_processes(int timeout_ms) {
+  const std::vector<pid_t> helpers = web_helper_processes();
+  // Dropping the last reference to the context ends its process pool, which closes the
+  // helpers' connections; they then finish their writes and exit.
+  if (impl_->context) g_clear_object(&impl_->context);
+  const gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(timeout_ms) * 1000;
+  for (pid_t pid : helpers) {
+    while (::waitpid(pid, nullptr, WNOHANG) == 0 && g_get_monotonic_time() < deadline) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(10 * 1000);
+    }
+  }
+}
 
 void Engine::emit(const std::string& event, const json& payload) {
   impl_->queue->push(PageDelivery{PageDelivery::Kind::Event, 0, true, event, payload});

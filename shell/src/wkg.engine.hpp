@@ -20,6 +20,10 @@ class Engine final : public AppHandle {
   // the start page. Returns an error text, empty on success.
   std::string open_main_window();
 
+  // Main thread, after the event loop: lets the web view's helper processes end (they write
+  // storage and caches until they do), waiting for them at most `timeout_ms`.
+  void release_web_processes(int timeout_ms);
+
   void emit(const std::string& event, const json& payload) override;
   void post_to_main(std::function<void()> task) override;
   void present_main_window() override;

@@ -62,6 +62,7 @@ int run(AppConfig config, int argc, char** argv) {
 
   gtk_main();
 
+  engine->release_web_processes(2000);
   guard.reset();
   // Closing the window ends the program. Worker threads may be mid-job; ending here, without
   // running destructors under them, is what makes that safe.
