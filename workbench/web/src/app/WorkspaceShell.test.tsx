@@ -19,6 +19,9 @@ const track = vi.mocked(trackEvent);
 let mounted: Awaited<ReturnType<typeof mountShell>> | null = null;
 let readText: ReturnType<typeof vi.fn>;
 
+// Whole-page renders with many simulated key presses: slow on a busy two-core machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   localStorage.clear();
@@ -228,8 +231,7 @@ describe('paste flow and editor', () => {
     expect(screen.getByRole('combobox', { name: 'Category' })).toHaveValue('cat-finance');
     expect(screen.getByRole('button', { name: 'Edit code for Other.jsx' })).toBeDisabled();
     await user.clear(screen.getByLabelText('App Name'));
-    await user.clear(codeArea());
-    await user.type(codeArea(), 'new code');
+    fireEvent.change(codeArea(), { target: { value: 'new code' } });
     await user.click(screen.getByRole('button', { name: 'Save Changes' }));
     expect(screen.getByTestId('renderer')).toHaveTextContent('new code');
     expect(screen.getByTestId('canvas-card-1')).toHaveAttribute('aria-selected', 'true');

@@ -89,7 +89,7 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
             aria-label={`Category for ${name}`}
             value={canvas.categoryId ?? ''}
             onChange={(event) => props.onCategory(canvas.id, event.target.value)}
-            className={cn('ml-auto min-w-0 max-w-[112px] flex-1 truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft', FOCUS_RING)}
+            className={cn('ml-auto min-w-0 max-w-[112px] flex-1 appearance-none truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft', FOCUS_RING)}
           >
             <option value="">Uncategorized</option>
             {categories.map((category) => (

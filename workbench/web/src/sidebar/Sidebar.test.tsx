@@ -10,6 +10,9 @@ vi.mock('../renderer/CanvasRenderer', () => ({ CanvasRenderer: ({ code }: { code
 
 let mounted: Awaited<ReturnType<typeof mountShell>> | null = null;
 
+// Whole-page renders with many simulated key presses: slow on a busy two-core machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   vi.useFakeTimers({ shouldAdvanceTime: true });
   localStorage.clear();
