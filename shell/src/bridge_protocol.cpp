@@ -113,6 +113,10 @@ std::string bridge_user_script(std::string_view secret) {
   var maxLength = @MAX_LENGTH@;
   var pending = new Map();
   var listeners = new Map();
+  // Events that arrived before anyone listened for them, delivered to the first listener: the
+  // page mounts its listeners a little after it starts (bounded per event).
+  var unheard = new Map();
+  var maxUnheard = 64;
   var nextId = 1;
 
   function errorText(e) {
@@ -153,6 +157,15 @@ std::string bridge_user_script(std::string_view secret) {
     var list = listeners.get(event);
     if (!list) listeners.set(event, (list = []));
     list.push(entry);
+    var early = unheard.get(event);
+    if (early) {
+      unheard.delete(event);
+      queueMicrotask(function () {
+        early.forEach(function (payload) {
+          call(entry, event, payload);
+        });
+      });
+    }
     return Promise.resolve(function unlisten() {
       var current = listeners.get(event);
       if (!current) return;
@@ -167,15 +180,25 @@ std::string bridge_user_script(std::string_view secret) {
   function dispatch(event, payload) {
     queueMicrotask(function () {
       var list = listeners.get(event);
-      if (!list) return;
+      if (!list) {
+        var held = unheard.get(event);
+        if (!held) unheard.set(event, (held = []));
+        if (held.length === maxUnheard) held.shift();
+        held.push(payload);
+        return;
+      }
       list.slice().forEach(function (entry) {
-        try {
-          entry.handler({ event: event, payload: payload });
-        } catch (e) {
-          console.error(e);
-        }
+        call(entry, event, payload);
       });
     });
+  }
+
+  function call(entry, event, payload) {
+    try {
+      entry.handler({ event: event, payload: payload });
+    } catch (e) {
+      console.error(e);
+    }
   }
 
   function deliver(batch) {
@@ -217,6 +240,9 @@ std::string bridge_user_script(std::string_view secret) {
   }
 
   Object.defineProperty(window, '__QUILLO_DELIVER__', { value: deliver });
+  try {
+    post(stringify({ secret: secret, id: 0, command: '@BRIDGE_READY@', args: {} }));
+  } catch (e) {}
   Object.defineProperty(window, '__QUILLO__', {
     value: Object.freeze({ invoke: invoke, listen: listen, convertFileSrc: convertFileSrc }),
     enumerable: true,
@@ -226,6 +252,7 @@ std::string bridge_user_script(std::string_view secret) {
   replace_all(script, "@HANDLER@", kBridgeHandlerName);
   replace_all(script, "@SECRET@", secret);
   replace_all(script, "@CLIPBOARD_READ@", kClipboardReadCommand);
+  replace_all(script, "@BRIDGE_READY@", kBridgeReadyCommand);
   replace_all(script, "@FILE_PREFIX@", local_file_url_prefix(secret));
   replace_all(script, "@MAX_LENGTH@", std::to_string(kMaxBridgeMessageBytes));
   return script;

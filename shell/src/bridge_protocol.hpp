@@ -26,6 +26,9 @@ inline constexpr std::string_view kBridgeHandlerName = "quillo";
 
 // Sent by the bridge (unanswered, id 0) right before the workbench page reads the clipboard.
 inline constexpr std::string_view kClipboardReadCommand = "__shell.clipboardRead";
+// Posted by the bridge once it is installed in a new page: events emitted while a page loads
+// are held until then, so an event sent right after start (a file to open) is not lost.
+inline constexpr std::string_view kBridgeReadyCommand = "__shell.bridgeReady";
 
 struct BridgeRequest {
   uint64_t id = 0;

@@ -114,6 +114,9 @@ struct Engine::Impl {
   bool handed_to_automation = false;
   // Counts the workbench page's loads; answers carry the count of the load that asked.
   uint64_t page_generation = 0;
+  // Whether the current page's bridge has announced itself; until then events are held.
+  bool bridge_ready = false;
+  std::vector<PageDelivery> held_events;
   // When the workbench page last announced a clipboard read (monotonic microseconds; 0: none
   // pending). A grant uses it up.
   gint64 clipboard_read_announced = 0;
@@ -139,6 +142,11 @@ struct Engine::Impl {
 
   void deliver(std::vector<PageDelivery> batch) {
     if (!view) return;
+    if (!bridge_ready) {
+      for (auto& d : batch)
+        if (d.kind == PageDelivery::Kind::Event) held_events.push_back(std::move(d));
+      return;
+    }
     // Answers to a page that has since been reloaded would settle the new page's calls
     // (ids restart with each page).
     std::erase_if(batch, [this](const PageDelivery& d) {
@@ -223,6 +231,11 @@ struct Engine::Impl {
       return;
     }
     BridgeRequest& request = *message.request;
+    if (request.command == kBridgeReadyCommand) {
+      bridge_ready = true;
+      deliver(std::exchange(held_events, {}));
+      return;
+    }
     if (request.command == kClipboardReadCommand) {
       clipboard_read_announced = g_get_monotonic_time();
       return;
@@ -280,7 +293,10 @@ struct Engine::Impl {
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     if (is_app_page(webkit_web_view_get_uri(view))) {
-      if (event == WEBKIT_LOAD_COMMITTED) ++impl->page_generation;
+      if (event == WEBKIT_LOAD_COMMITTED) {
+        ++impl->page_generation;
+        impl->bridge_ready = false;
+      }
       return;
     }
     if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {

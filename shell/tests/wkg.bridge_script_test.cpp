@@ -32,7 +32,13 @@ class BridgeScript : public ::testing::Test {
   void load(bool top = true, const char* host = "app") {
     run(stand_in_page(top, host));
     run(shell::bridge_user_script(kSecret));
+    // An installed bridge announces itself first; the tests below look at what follows.
+    if (run("typeof window.__QUILLO__") == "object") {
+      ready_message_ = run("posted.shift()");
+    }
   }
+
+  std::string ready_message_;
 
   // Evaluates `code` (microtasks drain before this returns) and gives its value as text.
   std::string run(const std::string& code) {
@@ -63,6 +69,24 @@ TEST_F(BridgeScript, InstallsOnlyInTheTopFrameOfTheAppHost) {
     load(c.top, c.host);
     EXPECT_EQ(run("typeof window.__QUILLO__"), c.expected) << c.top << " " << c.host;
   }
+}
+
+TEST_F(BridgeScript, AnnouncesItselfOnceInstalled) {
+  load();
+  const auto ready = shell::decode_bridge_message(ready_message_, kSecret);
+  ASSERT_TRUE(ready.request) << ready_message_;
+  EXPECT_EQ(ready.request->command, shell::kBridgeReadyCommand);
+}
+
+TEST_F(BridgeScript, HoldsEventsNobodyListensForUntilTheFirstListener) {
+  load();
+  run("__QUILLO_DELIVER__([[1, 'open-file', '/a'], [1, 'open-file', '/b']]);");
+  run(R"(
+    __QUILLO__.listen('open-file', function (e) { log.push('first:' + e.payload); });
+    __QUILLO__.listen('open-file', function (e) { log.push('second:' + e.payload); });
+  )");
+  run("__QUILLO_DELIVER__([[1, 'open-file', '/c']]);");
+  EXPECT_EQ(run("log.join('|')"), "first:/a|first:/b|first:/c|second:/c");
 }
 
 TEST_F(BridgeScript, PostsTheEnvelopeTheShellDecodes) {

@@ -182,9 +182,9 @@ describe('project folder', () => {
     expect(await storedNames(program.browser)).toEqual(['Budget.jsx']);
   });
 
-  // The first start sends its file 1.5 s after start; a page that is not listening by then (a
-  // slow or busy machine) misses it, so this case cannot pass reliably on every machine.
-  it.skip('imports a canvas file given on the command line of the first start', async () => {
+  // The first start sends its file 1.5 s after start, often before the page listens: the
+  // shell holds it until the page's bridge is up and the bridge until the first listener.
+  it('imports a canvas file given on the command line of the first start', async () => {
     sandbox = makeSandbox();
     const shared = path.join(sandbox.home, 'Budget.zoqapp');
     writeFileSync(shared, budgetShareFile);

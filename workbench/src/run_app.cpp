@@ -12,6 +12,7 @@
 #include "handover/handover.hpp"
 #include "packaging/build_abort.hpp"
 #include "packaging/dispatcher.hpp"
+#include "packaging/step_runner.hpp"
 #include "page_api_config.hpp"
 #include "shell/app_config.hpp"
 
@@ -44,6 +45,8 @@ std::optional<std::string> file_to_open(const std::vector<std::string>& args) {
 }  // namespace
 
 int run_app(int argc, char** argv) {
+  // A peer that goes away (a later start, a build step's pipe) must never end the workbench.
+  packaging::ignore_sigpipe();
   const std::string exe = executable_path(argc > 0 ? argv[0] : nullptr);
 
   // 1. File types, at every start; the result does not matter.

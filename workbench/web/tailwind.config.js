@@ -1,6 +1,11 @@
+import { fileURLToPath } from 'node:url';
+
+const here = (p) => fileURLToPath(new URL(p, import.meta.url));
+
 /** The workbench's look: colour tokens, shadows, motion and type stacks. */
 export default {
-  content: ['./index.html', './src/**/*.{ts,tsx}'],
+  // Absolute, so a build started from any folder finds the classes in use.
+  content: [here('./index.html'), here('./src/**/*.{ts,tsx}')],
   theme: {
     extend: {
       colors: {

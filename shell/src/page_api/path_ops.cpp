@@ -42,9 +42,12 @@ std::string path_normalize(std::string_view path) {
   const bool absolute = path_is_absolute(path);
   const bool trailing = path.back() == '/';
   std::string body = normalize_segments(path, absolute);
-  if (body.empty() && !absolute) body = ".";
-  if (!body.empty() && trailing) body += '/';
-  return absolute ? "/" + body : body;
+  // Built with push_back/insert: GCC 12 warns falsely (-Wrestrict) on assigning or
+  // prepending string literals here.
+  if (body.empty() && !absolute) body.push_back('.');
+  if (!body.empty() && trailing) body.push_back('/');
+  if (absolute) body.insert(body.begin(), '/');
+  return body;
 }
 
 std::string path_join(const std::vector<std::string>& parts) {

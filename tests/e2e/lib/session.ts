@@ -33,7 +33,9 @@ export function makeSandbox(): Sandbox {
     XDG_RUNTIME_DIR: path.join(root, 'run'),
   };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
-  return { root, home, env: dirs, remove: () => rmSync(root, { recursive: true, force: true }) };
+  // The web view's helper processes may still be finishing their caches when a test ends.
+  const env = { ...dirs, MESA_SHADER_CACHE_DISABLE: 'true' };
+  return { root, home, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
 }
 
 async function freePort(): Promise<number> {
