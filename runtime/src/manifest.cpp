@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/utf8.hpp"
 #include "shell/json.hpp"
 
 namespace quillo_runtime {
@@ -47,38 +48,6 @@ bool is_white_space(char32_t c) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + len > s.size()) return false;
-    const unsigned char b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b1 < lo || b1 > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 TextResult current_exe() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -115,7 +84,7 @@ TextResult read_text_file(const std::string& path) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(text)) return failed("the file is not valid UTF-8 text");
+  if (!shell::is_valid_utf8(text)) return failed("the file is not valid UTF-8 text");
   return {std::move(text), ""};
 }
 
@@ -147,7 +116,7 @@ std::string trim_unicode_whitespace(std::string_view text) {
 }
 
 std::optional<std::string> bundle_id_of_manifest(std::string_view text) {
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!shell::is_valid_utf8(text)) return std::nullopt;
   const shell::json manifest = shell::json::parse(text, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) return std::nullopt;
   const auto it = manifest.find("bundleId");

@@ -27,8 +27,6 @@ TextResult read_text_file(const std::string& path);
 // What the page's `read_manifest` answers: read afresh on every call.
 TextResult read_manifest();
 
-bool is_valid_utf8(std::string_view text);
-
 // Maps every character (one Unicode scalar value at a time) other than an ASCII letter, digit,
 // "-" or "." to one "_".
 std::string sanitize_bundle_id(std::string_view id);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "shell/utf8.hpp"
 #include "manifest.hpp"
 
 namespace quillo_runtime {
@@ -16,7 +17,7 @@ std::optional<std::string> env(const char* name) {
 
 // XDG ignores relative values; a folder name that is not text cannot name a profile either.
 bool usable_folder(const std::optional<std::string>& value) {
-  return value && !value->empty() && value->front() == '/' && is_valid_utf8(*value);
+  return value && !value->empty() && value->front() == '/' && shell::is_valid_utf8(*value);
 }
 
 }  // namespace

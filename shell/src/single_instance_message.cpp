@@ -1,10 +1,10 @@
 #include "single_instance_message.hpp"
 
+#include "shell/utf8.hpp"
+
 namespace shell::single_instance {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void put_u32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -25,57 +25,6 @@ std::optional<Names> names_for(std::string_view identifier) {
   const std::string id(identifier);
   return Names{id + "-sim", id + "-sic", id + "-siw"};
 }
-
-std::string to_valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Lead byte: how many continuation bytes follow and the allowed range of the first one
-    // (this excludes overlong forms, surrogates and code points above U+10FFFF).
-    size_t needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      if (b == 0xE0) lower = 0xA0;
-      if (b == 0xED) upper = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      if (b == 0xF0) lower = 0x90;
-      if (b == 0xF4) upper = 0x8F;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t seen = 0;
-    while (seen < needed && i + 1 + seen < text.size()) {
-      const auto c = static_cast<unsigned char>(text[i + 1 + seen]);
-      if (c < lower || c > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-    }
-    if (seen == needed) {
-      out.append(text.substr(i, needed + 1));
-    } else {
-      // The lead byte and the continuation bytes that fitted form one maximal subpart.
-      out += kReplacement;
-    }
-    i += 1 + seen;
-  }
-  return out;
-}
-
-bool is_valid_utf8(std::string_view text) { return to_valid_utf8(text) == text; }
 
 std::string encode_message(std::string_view cwd, const std::vector<std::string>& args) {
   std::string text = is_valid_utf8(cwd) ? std::string(cwd) : std::string();

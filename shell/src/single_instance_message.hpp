@@ -42,10 +42,6 @@ struct Message {
 // splits it at every "|": the working directory, then the arguments.
 Message decode_message(std::string_view data);
 
-// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (maximal subparts).
-std::string to_valid_utf8(std::string_view text);
-bool is_valid_utf8(std::string_view text);
-
 // Frame on the socket: tag and data length, each 32-bit little-endian, then the data.
 std::string encode_frame(uint32_t tag, std::string_view data);
 

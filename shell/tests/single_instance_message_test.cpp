@@ -1,4 +1,5 @@
 #include "single_instance_message.hpp"
+#include "shell/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(SingleInstanceMessage, ReplacesEachMaximalIllFormedSubpart) {
       {"\xf4\x90\x80\x80", r + r + r + r},       // above U+10FFFF
       {"\xfe\xff", r + r},
   };
-  for (const auto& c : cases) EXPECT_EQ(si::to_valid_utf8(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(shell::to_valid_utf8(c.in), c.out) << c.in;
 }
 
 TEST(SingleInstanceMessage, FrameHeaderRoundTrip) {

@@ -34,7 +34,7 @@ json path_known_folder(const Args& args, CallEnv& env) {
 
 std::string current_dir() {
   char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? utf8_lossy(buf) : "/";
+  return ::getcwd(buf, sizeof buf) ? to_valid_utf8(buf) : "/";
 }
 
 json path_resolve_call(const Args& args, CallEnv&) { return path_resolve(args.strings("paths"), current_dir()); }
@@ -177,9 +177,9 @@ std::string refusal_text(std::string_view command) {
   for (const CallEntry& entry : page_api_calls()) {
     known_module = known_module || std::string_view(entry.command).starts_with(module + ".");
   }
-  const std::string name = utf8_lossy(command);
-  if (!known_module) return name + " is not allowed: the " + utf8_lossy(module) + " module is not offered to this page";
-  return name + " is not allowed: " + utf8_lossy(call) + " of the " + module + " module is refused";
+  const std::string name = to_valid_utf8(command);
+  if (!known_module) return name + " is not allowed: the " + to_valid_utf8(module) + " module is not offered to this page";
+  return name + " is not allowed: " + to_valid_utf8(call) + " of the " + module + " module is refused";
 }
 
 }  // namespace shell::page_api

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown(const fs::path& p) { return utf8_lossy(p.string()); }
+std::string shown(const fs::path& p) { return to_valid_utf8(p.string()); }
 
 std::string os_error(int err) { return std::system_category().message(err); }
 
@@ -69,7 +69,7 @@ json list_dir(const Args& args, const FsContext& ctx, const fs::path& dir, bool 
   for (const fs::directory_entry& e : entries) {
     const fs::file_status st = e.symlink_status(ec);
     const bool is_dir = st.type() == fs::file_type::directory;
-    json item = {{"name", utf8_lossy(e.path().filename().string())},
+    json item = {{"name", to_valid_utf8(e.path().filename().string())},
                  {"isDirectory", is_dir},
                  {"isFile", st.type() == fs::file_type::regular},
                  {"isSymlink", st.type() == fs::file_type::symlink}};

@@ -16,7 +16,7 @@ GtkClipboard* require_clipboard(const Args& args) {
 
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {
   std::unique_ptr<Responder> reply(static_cast<Responder*>(data));
-  reply->resolve(text ? json(utf8_lossy(text)) : json(nullptr));
+  reply->resolve(text ? json(to_valid_utf8(text)) : json(nullptr));
 }
 
 }  // namespace

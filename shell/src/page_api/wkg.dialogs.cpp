@@ -46,7 +46,7 @@ std::vector<std::string> chosen_paths(GtkFileChooser* chooser) {
   std::vector<std::string> paths;
   GSList* list = gtk_file_chooser_get_filenames(chooser);
   for (GSList* it = list; it; it = it->next) {
-    paths.push_back(utf8_lossy(static_cast<const char*>(it->data)));
+    paths.push_back(to_valid_utf8(static_cast<const char*>(it->data)));
   }
   g_slist_free_full(list, g_free);
   return paths;

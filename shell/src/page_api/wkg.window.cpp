@@ -28,7 +28,7 @@ json monitor_json(GdkMonitor* monitor) {
   gdk_monitor_get_geometry(monitor, &r);
   const int scale = gdk_monitor_get_scale_factor(monitor);
   const char* model = gdk_monitor_get_model(monitor);
-  return {{"name", model ? json(utf8_lossy(model)) : json(nullptr)},
+  return {{"name", model ? json(to_valid_utf8(model)) : json(nullptr)},
           {"position", position(r.x, r.y, scale)},
           {"size", size(r.width, r.height, scale)},
           {"scaleFactor", static_cast<double>(scale)}};
@@ -81,7 +81,7 @@ json query(const Args& args, GtkWindow* win, std::string_view name) {
   if (name == "isVisible") return gtk_widget_get_visible(widget) != FALSE;
   if (name == "title") {
     const char* title = gtk_window_get_title(win);
-    return utf8_lossy(title ? title : "");
+    return to_valid_utf8(title ? title : "");
   }
   if (name == "currentMonitor") return gdk ? monitor_json(gdk_display_get_monitor_at_window(display, gdk)) : json(nullptr);
   if (name == "primaryMonitor") {

@@ -191,12 +191,12 @@ TEST(Text, Base64RoundTripsAndRejectsMalformedInput) {
 }
 
 TEST(Text, Utf8ChecksAndLossyNames) {
-  EXPECT_TRUE(is_valid_utf8("plain é € 😀"));
+  EXPECT_TRUE(shell::is_valid_utf8("plain é € 😀"));
   for (const char* bad : {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
-    EXPECT_FALSE(is_valid_utf8(bad)) << bad;
+    EXPECT_FALSE(shell::is_valid_utf8(bad)) << bad;
   }
-  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy("é"), "é");
+  EXPECT_EQ(shell::to_valid_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(shell::to_valid_utf8("é"), "é");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "shell/utf8.hpp"
 #include "file_types/class_table.hpp"
 
 namespace quillo::file_types {
@@ -99,51 +100,6 @@ std::string_view group_of(std::string_view body) {
 
 }  // namespace
 
-std::string to_valid_utf8(std::string_view text) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    size_t needed = 0;
-    unsigned char lower = 0x80, upper = 0xBF;
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-      needed = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      needed = 2;
-      lower = b == 0xE0 ? 0xA0 : 0x80;
-      upper = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      needed = 3;
-      lower = b == 0xF0 ? 0x90 : 0x80;
-      upper = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    size_t seen = 0;
-    while (seen < needed && i + 1 + seen < text.size()) {
-      const auto c = static_cast<unsigned char>(text[i + 1 + seen]);
-      if (c < lower || c > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-    }
-    if (seen == needed)
-      out.append(text.substr(i, needed + 1));
-    else
-      out += kReplacement;
-    i += 1 + seen;
-  }
-  return out;
-}
-
 LinuxFileTypes linux_file_types() {
   std::map<std::string, ProgId, std::less<>> progids;
   std::vector<std::string> extensions;  // in table order
@@ -233,7 +189,7 @@ std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& t
   entry += "Name=" + std::string(kProductName) + "\n";
   entry += "Comment=" + std::string(kDescription) + "\n";
   // Quoting happens before the string escapes, which then apply to the whole value.
-  entry += "Exec=" + entry_string(quote_exec_argument(to_valid_utf8(program_path)) + " %f") + "\n";
+  entry += "Exec=" + entry_string(quote_exec_argument(shell::to_valid_utf8(program_path)) + " %f") + "\n";
   if (!icon_name.empty()) entry += "Icon=" + entry_string(icon_name) + "\n";
   entry += "Terminal=false\n";
   entry += "Categories=Development;\n";

@@ -30,9 +30,6 @@ struct LinuxFileTypes {
 // OpenWithProgids is offered, through the types of kSourceContentTypes.
 LinuxFileTypes linux_file_types();
 
-// `text` with ill-formed UTF-8 replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view text);
-
 // One Exec argument: quoted, with the characters the desktop entry format reserves escaped.
 std::string quote_exec_argument(std::string_view arg);
 

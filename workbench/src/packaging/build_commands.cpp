@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "shell/utf8.hpp"
 #include "packaging/output_lines.hpp"
 #include "packaging/progress.hpp"
 #include "packaging/settings.hpp"
@@ -147,7 +148,7 @@ Result<std::string> build_canvas(shell::AppHandle& app, BuildAbort& abort, const
 }
 
 Result<std::string> find_installer_artifact(const std::string& bundle_dir) {
-  if (!exists(bundle_dir)) return Error{"Bundle directory not found: " + utf8_lossy(bundle_dir)};
+  if (!exists(bundle_dir)) return Error{"Bundle directory not found: " + shell::to_valid_utf8(bundle_dir)};
   auto entries = list_dir(bundle_dir);
   if (failed(entries)) return std::get<Error>(std::move(entries));
 
@@ -170,8 +171,8 @@ Result<std::string> find_installer_artifact(const std::string& bundle_dir) {
       }
     }
   }
-  if (!best) return Error{"No installer artifact found under " + utf8_lossy(bundle_dir)};
-  return utf8_lossy(*best);
+  if (!best) return Error{"No installer artifact found under " + shell::to_valid_utf8(bundle_dir)};
+  return shell::to_valid_utf8(*best);
 }
 
 }  // namespace quillo::packaging

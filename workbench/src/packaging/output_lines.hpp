@@ -46,8 +46,4 @@ class LineSplitter {
   std::string partial_;
 };
 
-// `bytes` unchanged when it is valid UTF-8; otherwise each maximal invalid subsequence becomes
-// U+FFFD, so a program's odd bytes never stop its output from being shown.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace quillo::packaging

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/utf8.hpp"
 #include "packaging/output_lines.hpp"
 #include "packaging/progress.hpp"
 
@@ -177,7 +178,7 @@ void set_running_pid(BuildAbort& abort, std::optional<pid_t> group) { abort.set(
 void forward_output_lines(shell::AppHandle& app, const std::string& phase, const std::string& stream, int read_fd) {
   Fd fd(read_fd);
   LineSplitter splitter;
-  const auto send = [&](std::string_view line) { emit_progress(app, phase, stream, utf8_lossy(line)); };
+  const auto send = [&](std::string_view line) { emit_progress(app, phase, stream, shell::to_valid_utf8(line)); };
   char buf[kReadBuffer];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "packaging/output_lines.hpp"
+#include "shell/utf8.hpp"
 
 namespace quillo::packaging {
 namespace {
@@ -50,7 +51,7 @@ TEST(Utf8Lossy, ReplacesMaximalInvalidSubparts) {
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // beyond U+10FFFF
       {std::string("nul\0ok", 6), std::string("nul\0ok", 6)},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(shell::to_valid_utf8(c.in), c.out) << c.in;
 }
 
 }  // namespace
