@@ -2,15 +2,15 @@
 // whose storage the web view keeps for the session only, so the workbench page keeps the data.
 // An HTML canvas stores a value in both mechanisms; after a restart the value is back.
 import { afterEach, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
 
 afterEach(async () => {
-  await program?.close();
+  await endTest(program, sandbox);
   program = undefined;
-  sandbox?.remove();
   sandbox = undefined;
 });
 
@@ -27,14 +27,6 @@ const CANVAS = `<!DOCTYPE html>
 })().catch((e) => { document.getElementById('out').textContent = 'error ' + e.name + ': ' + e.message; });
 </script></body></html>`;
 
-async function createCanvas(browser: WebdriverIO.Browser, name: string, code: string): Promise<void> {
-  await (await browser.$('button=New')).click();
-  const text = await browser.$('textarea');
-  await text.waitForDisplayed();
-  await text.setValue(code);
-  await (await browser.$('input[placeholder="e.g. My Fitness Tracker"]')).setValue(name);
-  await (await browser.$('button=Run App')).click();
-}
 
 /** The report of the canvas in the nested HTML frame of the workbench's canvas frame. */
 /** Runs `fn` in the workbench's canvas frame page (quillo://canvas/). */

@@ -2,15 +2,14 @@
 // quillo://canvas/ under the workbench page, React, the compiler, the chart and icon libraries,
 // the shims, the local classnames copy and Tailwind all from the embedded files.
 import { afterEach, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
 
 afterEach(async () => {
-  await program?.close();
+  await endTest(program, sandbox);
   program = undefined;
-  sandbox?.remove();
   sandbox = undefined;
 });
 

@@ -7,23 +7,15 @@ import { spawn } from 'node:child_process';
 import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
+import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
+import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
 
 afterEach(async () => {
-  await program?.close();
+  await endTest(program, sandbox);
   program = undefined;
-  // The workbench may still be finishing its caches a moment after the driver has gone.
-  for (let attempt = 0; sandbox && attempt < 20; attempt++) {
-    try {
-      sandbox.remove();
-      sandbox = undefined;
-    } catch {
-      await new Promise((r) => setTimeout(r, 250));
-    }
-  }
   sandbox = undefined;
 });
 
@@ -60,14 +52,6 @@ async function storedNames(browser: WebdriverIO.Browser): Promise<string[]> {
   return inPage<string[]>(browser, `() => JSON.parse(localStorage.getItem('tovik_canvases_v2') || '[]').map((c) => c.name)`);
 }
 
-async function createCanvas(browser: WebdriverIO.Browser, name: string, code: string): Promise<void> {
-  await (await browser.$('button=New')).click();
-  const text = await browser.$('textarea');
-  await text.waitForDisplayed();
-  await text.setValue(code);
-  await (await browser.$('input[placeholder="e.g. My Fitness Tracker"]')).setValue(name);
-  await (await browser.$('button=Run App')).click();
-}
 
 /** The workbench process that the driver started for this session (the driver's child). */
 function workbenchPid(p: Program): number {

@@ -1,15 +1,14 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
 
 afterEach(async () => {
-  await program?.close();
+  await endTest(program, sandbox);
   program = undefined;
-  sandbox?.remove();
   sandbox = undefined;
 });
 

@@ -99,6 +99,12 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
   }
 }
 
+/** Ends a test's program, then removes its sandbox; either may be missing. */
+export async function endTest(program: Program | undefined, sandbox: Sandbox | undefined): Promise<void> {
+  await program?.close();
+  sandbox?.remove();
+}
+
 /** Runs `fn` in the page and returns its result; `fn` may return a Promise. */
 export async function inPage<T>(browser: WebdriverIO.Browser, fn: string, ...args: unknown[]): Promise<T> {
   return browser.executeAsync(
