@@ -71,7 +71,7 @@ describe('empty state and top bar', () => {
     for (const control of controls) expect(control.className, control.outerHTML).toContain(FOCUS_RING);
   });
 
-  it('puts a share file that does not parse, and a read failure, on the error line for 5 s', async () => {
+  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; imports a good one', async () => {
     const { user } = await start();
     const chooser = document.querySelector('input[type=file]') as HTMLInputElement;
     expect(chooser.accept).toBe('.zoqapp,.quillodesk,.json');
@@ -94,7 +94,8 @@ describe('empty state and top bar', () => {
     await user.upload(chooser, new File([good], 'ok.zoqapp'));
     await act(async () => undefined);
     expect(readAsText).toHaveBeenCalledTimes(2);
-    expect(screen.getByRole('alert')).toHaveTextContent('Failed to read gone.zoqapp.');
+    expect(await screen.findByTestId('renderer')).toHaveTextContent('x');
+    expect(cards().map((c) => c.textContent)).toEqual([expect.stringMatching(/^Simport/)]);
   });
 });
 

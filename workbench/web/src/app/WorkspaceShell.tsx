@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo } from 'react';
 import { initAnalytics, trackEvent } from '../analytics/analytics';
 import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
@@ -6,7 +6,7 @@ import { useFileDrop } from '../editor/useFileDrop';
 import { usePasteShortcut } from '../editor/usePasteShortcut';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
 import { readBrowserFile } from '../platform/platform';
-import { parseShareFile, type SharedCanvas } from '../sharing/shareFile';
+import { parseShareFile } from '../sharing/shareFile';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
@@ -31,8 +31,6 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const editor = useEditor(store);
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
-  // Held for the import dialog, which opens on it.
-  const [, setPendingShared] = useState<SharedCanvas | null>(null);
 
   usePasteShortcut(!activeFile && !isEditing, () => void editor.openPaste());
 
@@ -69,12 +67,13 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         return;
       }
       try {
-        setPendingShared(parseShareFile(text));
+        // Imported at once; the import dialog with its guest preview will come in between.
+        store.importSharedCanvas(parseShareFile(text));
       } catch (error) {
         setErrorLine(error instanceof Error ? error.message : String(error));
       }
     },
-    [setErrorLine],
+    [setErrorLine, store],
   );
 
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
