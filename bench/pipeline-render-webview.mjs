@@ -8,7 +8,7 @@ import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, fmt, pairMounts, stats } from './lib/dashboard.mjs';
+import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, pairMounts, printRenderReport } from './lib/dashboard.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -103,21 +103,14 @@ try {
   await browser.switchFrame(await browser.$('#bench-frame'));
   const mounted = pairMounts(posts, await inPage(browser, `() => window.__mounts`));
   await browser.switchFrame(null);
-  const firstMounted = mounted.filter((_, i) => i % 2 === 0);
-  const againMounted = mounted.filter((_, i) => i % 2 === 1);
-
-  const firstStats = stats(first);
-  const againStats = stats(again);
-  const bareStats = stats(bare);
-  console.log(`WebKitGTK web view (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
-  console.log(`compiler load (babel.min.js again in the warm frame): ${fmt(stats(compilerLoads))}`);
-  console.log(`frame warm-up (frame navigation -> React, compiler, chart/icon libraries ready): ${warmUp.toFixed(0)} ms`);
-  console.log(`first render of a 200-line component (render -> rendered): ${fmt(firstStats)}`);
-  console.log(`re-render, same code, other storage key: ${fmt(againStats)}`);
-  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}; the page's very first: ${firstMounted[0].toFixed(1)} ms`);
-  console.log(`re-render to the committed DOM: ${fmt(stats(againMounted))}`);
-  console.log(`bare transform + evaluate + synchronous mount: ${fmt(bareStats)}`);
-  console.log(`ratios to bare (median, committed DOM): first ${(stats(firstMounted).median / bareStats.median).toFixed(2)}, re-render ${(stats(againMounted).median / bareStats.median).toFixed(2)}`);
+  printRenderReport(`WebKitGTK web view (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`, { compilerLoad: 'babel.min.js again in the warm frame', warmUp: 'frame navigation' }, {
+    compilerLoads,
+    warmUp,
+    first,
+    again,
+    mounted,
+    bare,
+  });
 } finally {
   await program.close();
   sandbox.remove();

@@ -21,7 +21,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, fmt, pairMounts, stats } from './lib/dashboard.mjs';
+import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, pairMounts, printRenderReport } from './lib/dashboard.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -120,22 +120,14 @@ try {
     await settle();
   }
   const mounted = pairMounts(await page.evaluate(() => window.__posts), await frame.evaluate(() => window.__mounts));
-  const firstMounted = mounted.filter((_, i) => i % 2 === 0);
-  const againMounted = mounted.filter((_, i) => i % 2 === 1);
-
-
-  const firstStats = stats(first);
-  const againStats = stats(again);
-  const bareStats = stats(bare);
-  console.log(`Chromium ${browser.version()}, ${os.cpus().length} cores, ${RUNS} runs`);
-  console.log(`compiler load (babel.min.js, fresh page): ${fmt(stats(compilerLoads))}`);
-  console.log(`frame warm-up (page load -> React, compiler, chart/icon libraries ready): ${warmUp.toFixed(0)} ms`);
-  console.log(`first render of a 200-line component (render -> rendered): ${fmt(firstStats)}`);
-  console.log(`re-render, same code, other storage key: ${fmt(againStats)}`);
-  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}; the page's very first: ${firstMounted[0].toFixed(1)} ms`);
-  console.log(`re-render to the committed DOM: ${fmt(stats(againMounted))}`);
-  console.log(`bare transform + evaluate + synchronous mount: ${fmt(bareStats)}`);
-  console.log(`ratios to bare (median, committed DOM): first ${(stats(firstMounted).median / bareStats.median).toFixed(2)}, re-render ${(stats(againMounted).median / bareStats.median).toFixed(2)}`);
+  printRenderReport(`Chromium ${browser.version()}, ${os.cpus().length} cores, ${RUNS} runs`, { compilerLoad: 'babel.min.js, fresh page', warmUp: 'page load' }, {
+    compilerLoads,
+    warmUp,
+    first,
+    again,
+    mounted,
+    bare,
+  });
 } finally {
   await browser.close();
   app.server.close();

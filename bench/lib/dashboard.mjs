@@ -221,3 +221,23 @@ export function stats(values) {
 }
 
 export const fmt = (s) => `median ${s.median.toFixed(1)} ms, p90 ${s.p90.toFixed(1)} ms`;
+
+/**
+ * Prints the render benchmark's figures. `mounted` holds the committed-DOM times of the first
+ * renders and re-renders interleaved; `labels` name how the compiler load and the warm-up
+ * were taken on this host.
+ */
+export function printRenderReport(header, labels, { compilerLoads, warmUp, first, again, mounted, bare }) {
+  const firstMounted = mounted.filter((_, i) => i % 2 === 0);
+  const againMounted = mounted.filter((_, i) => i % 2 === 1);
+  const bareStats = stats(bare);
+  console.log(header);
+  console.log(`compiler load (${labels.compilerLoad}): ${fmt(stats(compilerLoads))}`);
+  console.log(`frame warm-up (${labels.warmUp} -> React, compiler, chart/icon libraries ready): ${warmUp.toFixed(0)} ms`);
+  console.log(`first render of a 200-line component (render -> rendered): ${fmt(stats(first))}`);
+  console.log(`re-render, same code, other storage key: ${fmt(stats(again))}`);
+  console.log(`first render to the committed DOM: ${fmt(stats(firstMounted))}; the page's very first: ${firstMounted[0].toFixed(1)} ms`);
+  console.log(`re-render to the committed DOM: ${fmt(stats(againMounted))}`);
+  console.log(`bare transform + evaluate + synchronous mount: ${fmt(bareStats)}`);
+  console.log(`ratios to bare (median, committed DOM): first ${(stats(firstMounted).median / bareStats.median).toFixed(2)}, re-render ${(stats(againMounted).median / bareStats.median).toFixed(2)}`);
+}
