@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { withStorageDisabled } from '../testing/disabledStorage';
 
 // The build settings and the client library, replaced per test; each test imports a fresh copy
 // of the module under test, so its start state begins anew.
@@ -52,21 +53,6 @@ afterEach(() => {
   vi.restoreAllMocks();
   localStorage.clear();
 });
-
-function withStorageDisabled(run: () => void): void {
-  const descriptor = Object.getOwnPropertyDescriptor(window, 'localStorage')!;
-  Object.defineProperty(window, 'localStorage', {
-    configurable: true,
-    get() {
-      throw new DOMException('The operation is insecure.', 'SecurityError');
-    },
-  });
-  try {
-    run();
-  } finally {
-    Object.defineProperty(window, 'localStorage', descriptor);
-  }
-}
 
 describe('without a project key (the shipped default)', () => {
   it('never loads the library and never sends', async () => {

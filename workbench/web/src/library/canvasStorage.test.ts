@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import storedV2 from './fixtures/tovik_canvases_v2.json';
 import { createCanvasRecord } from './canvasRecord';
+import { withStorageDisabled } from '../testing/disabledStorage';
 import {
   CANVAS_LIST_CORRUPT_KEY,
   CANVAS_LIST_KEY,
@@ -25,21 +26,6 @@ afterEach(() => {
 });
 
 /** Makes the localStorage getter itself throw, as it does where storage is disabled. */
-function withStorageDisabled(run: () => void): void {
-  const descriptor = Object.getOwnPropertyDescriptor(window, 'localStorage')!;
-  Object.defineProperty(window, 'localStorage', {
-    configurable: true,
-    get() {
-      throw new DOMException('The operation is insecure.', 'SecurityError');
-    },
-  });
-  try {
-    run();
-  } finally {
-    Object.defineProperty(window, 'localStorage', descriptor);
-  }
-}
-
 describe('loadCanvasList of the stored v2 format', () => {
   it('reads the fixture in order, without the project-folder fields', () => {
     localStorage.setItem(CANVAS_LIST_KEY, JSON.stringify(storedV2));
