@@ -9,6 +9,7 @@ import {
   type StorageItem,
   type StorageSnapshotMessage,
 } from '@quillo/common/frame/protocol';
+import { frameRefusal, isHostOrigin, originOf, parentOriginOf } from '@quillo/common/frame/origins';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
@@ -140,7 +141,7 @@ export function resetCanvas(): void {
 
 function onMessage(event: MessageEvent): void {
   if (handleNestedMessage(event)) return;
-  if (window.parent === window || event.source !== window.parent) return;
+  if (window.parent === window || event.source !== window.parent || !isHostOrigin(event.origin)) return;
   const message = readHostToFrameMessage(event.data);
   if (!message) return;
   switch (message.type) {
@@ -165,8 +166,17 @@ function onMessage(event: MessageEvent): void {
   }
 }
 
-/** Start-up: take the mount element, listen, then post `ready` as the last step. */
+/**
+ * Start-up: take the mount element, listen, then post `ready` as the last step. Off the canvas
+ * origin, or under a parent that is neither the workbench page nor a page of the canvas origin,
+ * the page does nothing at all.
+ */
 export function startFrame(): void {
+  const refusal = frameRefusal(originOf(window.location), parentOriginOf(window));
+  if (refusal) {
+    console.error(refusal);
+    return;
+  }
   mount = document.getElementById(FRAME_ROOT_ID) ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: FRAME_ROOT_ID }));
   window.addEventListener('message', onMessage);
   postToParent({ type: 'ready' });

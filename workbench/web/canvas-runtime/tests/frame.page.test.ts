@@ -59,6 +59,34 @@ describe('frame start-up and message acceptance', () => {
     await host.page.close();
   });
 
+  it.each([
+    ['served on the app origin', (h: FrameHarness) => h.server.app.url('/canvas-runtime/index.html'), 'runs only on'],
+    ['opened as a top page', null, 'only inside the workbench page'],
+  ])('does nothing when %s', async (_case, frameUrl, refusal) => {
+    const page = await harness.browser.newPage();
+    const refused = new Promise<string>((resolve) => {
+      page.on('console', (message) => {
+        if (message.type() === 'error' && message.text().includes('canvas frame')) resolve(message.text());
+      });
+    });
+    const posted: unknown[] = [];
+    await page.exposeFunction('recordPost', (data: unknown) => posted.push(data));
+    if (frameUrl) {
+      await page.goto(harness.server.app.url('/test/sibling.html'));
+      await page.evaluate((src) => {
+        addEventListener('message', (event) => (window as unknown as { recordPost(d: unknown): void }).recordPost(event.data));
+        const frame = document.createElement('iframe');
+        frame.src = src;
+        document.body.appendChild(frame);
+      }, frameUrl(harness));
+    } else {
+      await page.goto(harness.server.canvas.url('/canvas-runtime/index.html'));
+    }
+    expect(await refused).toContain(refusal);
+    expect(posted).toEqual([]);
+    await page.close();
+  });
+
   it('ignores non-object data, unknown types and messages from other windows', async () => {
     const host = await harness.openHost();
     await host.send('render');

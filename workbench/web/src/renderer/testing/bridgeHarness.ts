@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import type { Frame, Page } from 'playwright-core';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
-import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
+import { frameOriginEnv, startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
 import type { RenderMeta } from '../renderMeta';
 
 // The workbench/web folder; callers that bundle this module pass it (import.meta.url moves).
@@ -49,7 +49,8 @@ async function bundleHost(root: string): Promise<string> {
 }
 
 /**
- * `dist`: an already built workbench folder; otherwise one is built into a temporary folder.
+ * `dist`: an already built workbench folder (its frame page is built again for the harness's
+ * origins); otherwise one is built into a temporary folder.
  * `root`: the workbench/web folder.
  */
 export async function startBridgeHarness(options: { dist?: string; root?: string } = {}): Promise<BridgeHarness> {
@@ -59,10 +60,12 @@ export async function startBridgeHarness(options: { dist?: string; root?: string
   if (!dist) {
     dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bridge-dist-'));
     ownDist = true;
-    await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], { cwd: root });
   }
   const appRoutes: Record<string, { body: string }> = { '/test/bridge-host.js': { body: await bundleHost(root) } };
   const server = await startTwoOriginServer({ dist, appRoutes });
+  // Built once the origins listen: the frame page runs only on the origins it was built for.
+  const env = { ...process.env, ...frameOriginEnv(server) };
+  await run(process.execPath, [path.join(root, ownDist ? 'scripts/build.mjs' : 'scripts/build-frame.mjs'), '--outDir', dist], { cwd: root, env });
   const frameSrc = server.canvas.url('/canvas-runtime/index.html');
   appRoutes['/test/bridge-host.html'] = {
     body: `<!doctype html><html><head><title>Bridge host</title></head><body><div id="root"></div>
