@@ -77,19 +77,15 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   );
 
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
+  const showCanvas = activeFile !== null && !isEditing;
 
   let area;
   if (isEditing) area = <EditorDialog store={store} editor={editor} />;
   else if (activeFile)
-    area = (
-      <>
-        <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
-        {drop.dragging && (
-          <div className="pointer-events-none absolute inset-3 flex items-center justify-center rounded-xl border-2 border-dashed border-primary bg-surface/80">
-            <span className="font-semibold text-primary">Drop to render</span>
-          </div>
-        )}
-      </>
+    area = drop.dragging && (
+      <div className="pointer-events-none absolute inset-3 flex items-center justify-center rounded-xl border-2 border-dashed border-primary bg-surface/80">
+        <span className="font-semibold text-primary">Drop to render</span>
+      </div>
     );
   else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
 
@@ -105,6 +101,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
           onEdit={() => activeFile && editor.openEdit(activeFile.id)}
         />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
+          {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
+          <CanvasRenderer code={showCanvas ? activeFile.code : null} meta={showCanvas ? meta : null} frameSrc={frameSrc} hidden={!showCanvas} />
           {area}
         </div>
       </div>

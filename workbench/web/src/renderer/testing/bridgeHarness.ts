@@ -20,8 +20,8 @@ export interface BridgeHost {
   page: Page;
   /** Mounts or updates the bridge; resolves to the time of the call (performance.timeOrigin based). */
   show(code: string | null, meta: RenderMeta | null): Promise<number>;
-  /** The frame page (cross-origin; Playwright reaches into it for checks). */
-  frame(): Frame;
+  /** The visible frame page (cross-origin; Playwright reaches into it for checks). */
+  frame(): Promise<Frame>;
   /** Waits for the first message of one of `types` after the first `from` messages of the frame. */
   waitForMessage(types: string | readonly string[], from?: number): Promise<{ at: number; data: { type: string; [k: string]: unknown } }>;
   messageCount(): Promise<number>;
@@ -82,8 +82,9 @@ export async function startBridgeHarness(options: { dist?: string; root?: string
     return {
       page,
       show: (code, meta) => page.evaluate(([c, m]) => (window as unknown as { show(c: unknown, m: unknown): number }).show(c, m), [code, meta] as const),
-      frame: () => {
-        const f = page.frames().find((candidate) => candidate.url() === frameSrc);
+      frame: async () => {
+        // The visible frame page; a warm spare may be loaded behind it.
+        const f = await (await page.waitForSelector('#canvas-iframe', { state: 'attached' })).contentFrame();
         if (!f) throw new Error('frame page not found');
         return f;
       },
