@@ -98,4 +98,50 @@ describe('canvases apart', () => {
     // Only the victim's page is left: the spy's page went before the victim's storage came.
     expect(await inPage(browser, `() => document.querySelectorAll('iframe[title="Canvas Runtime"]:not([aria-hidden])').length`)).toBe(1);
   });
+
+  it.each([
+    ['an HTML canvas', `<!DOCTYPE html><html><body><pre id="out">running</pre><script>
+      let r; try { top.location = 'quillo://app/index.html'; r = 'no error'; } catch (e) { r = e.name; }
+      document.getElementById('out').textContent = 'navigation: ' + r;
+    </script></body></html>`],
+    ['a component', `export default function App() {
+      let r; try { top.location = 'quillo://app/index.html'; r = 'no error'; } catch (e) { r = e.name; }
+      return <pre id="out">{'navigation: ' + r}</pre>;
+    }`],
+  ])('refuses the top navigation of %s, and nothing reloads', async (_kind, code) => {
+    sandbox = makeSandbox();
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    await inPage(browser, `() => { window.__notReloaded = true; }`);
+    await createCanvas(browser, 'Navigator', code);
+    // The canvas reports after its attempt; a later canvas rendering shows the page went on.
+    const isHtml = code.startsWith('<!DOCTYPE');
+    const report = isHtml ? await canvasOutput(browser) : await componentOutput(browser);
+    expect(report).toMatch(/^navigation: /);
+    await createCanvas(browser, 'After', '<!DOCTYPE html><html><body><pre id="out">shown</pre></body></html>');
+    expect(await canvasOutput(browser)).toBe('shown');
+    expect(await inPage(browser, `() => [location.href, window.__notReloaded === true]`)).toEqual(['quillo://app/index.html', true]);
+  });
 });
+
+/** The text of `#out` in a component canvas once it is there. */
+async function componentOutput(browser: WebdriverIO.Browser): Promise<string> {
+  let text = '';
+  await browser.waitUntil(
+    async () => {
+      await browser.switchFrame(null);
+      try {
+        const outer = await browser.$('#canvas-iframe');
+        if (!(await outer.isExisting())) return false;
+        await browser.switchFrame(outer);
+        text = await inPage<string>(browser, `() => (document.getElementById('out') ? document.getElementById('out').textContent : '')`);
+        return text !== '';
+      } catch {
+        return false;
+      }
+    },
+    { timeout: 30_000, timeoutMsg: 'the component did not report' },
+  );
+  await browser.switchFrame(null);
+  return text;
+}

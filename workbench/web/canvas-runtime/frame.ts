@@ -1,6 +1,7 @@
 // The canvas frame: message listener and render dispatch. Canvas code runs here, on the canvas
 // origin, and talks to its host only through the messages of the frame protocol.
 import {
+  CANVAS_FRAME_SANDBOX,
   CANVAS_HTML_IFRAME_ID,
   FRAME_ROOT_ID,
   postToParent,
@@ -51,6 +52,7 @@ export function renderHtmlCanvas(html: string, storagePrefix: string | null, sto
   frame.id = CANVAS_HTML_IFRAME_ID;
   frame.title = 'Canvas HTML document';
   frame.setAttribute('style', 'width:100%;height:100%;border:0;display:block;');
+  frame.setAttribute('sandbox', CANVAS_FRAME_SANDBOX);
   frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey, hostItems);
   mount.appendChild(frame);
   setNestedStorageFrame(hostItems ? frame.contentWindow : null, hostItems ?? []);

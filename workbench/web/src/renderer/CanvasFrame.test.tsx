@@ -63,7 +63,10 @@ describe('CanvasFrame: the frame element', () => {
     const frame = frameElement();
     expect(frame.title).toBe('Canvas Runtime');
     expect(frame.getAttribute('src')).toBe(FRAME_SRC);
-    expect(frame.hasAttribute('sandbox')).toBe(false);
+    // No top navigation: a canvas cannot take the workbench page away.
+    expect(frame.getAttribute('sandbox')!.split(' ').sort()).toEqual(
+      ['allow-downloads', 'allow-forms', 'allow-modals', 'allow-popups', 'allow-same-origin', 'allow-scripts'],
+    );
   });
 
   it('defaults to the frame page on quillo://canvas/', () => {

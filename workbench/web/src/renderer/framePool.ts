@@ -5,7 +5,7 @@
 //
 // Frame elements are created here, not by React: an iframe that is moved in the document loads
 // its page again, so elements are only ever appended to the container and removed from it.
-import { CANVAS_IFRAME_ID, frameTargetOrigin } from '@quillo/common/frame/protocol';
+import { CANVAS_FRAME_SANDBOX, CANVAS_IFRAME_ID, frameTargetOrigin } from '@quillo/common/frame/protocol';
 import { effectiveStorageKey } from '@quillo/common/storage/keys';
 import { createStorageHost, type StorageHost } from '@quillo/common/storage/storageHost';
 
@@ -98,6 +98,7 @@ export class FramePool {
     element.style.visibility = 'hidden';
     element.setAttribute('aria-hidden', 'true');
     element.tabIndex = -1;
+    element.setAttribute('sandbox', CANVAS_FRAME_SANDBOX);
     const targetOrigin = frameTargetOrigin(this.src, this.container.ownerDocument.location?.href);
     const storage = createStorageHost({ frameWindow: () => element.contentWindow, targetOrigin: () => targetOrigin });
     const slot: FrameSlot = { element, targetOrigin, storage, ready: false, canvasKey: null, held: null };
