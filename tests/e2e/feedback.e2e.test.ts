@@ -1,5 +1,6 @@
 // The feedback widget in the real window, as shipped: without the hosted service's settings it
 // sends to the local feedback server, here a stand-in on that server's address.
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { FEEDBACK_LOCAL_SERVER_URL } from '@quillo/feedback/settings';
@@ -89,6 +90,9 @@ describe('feedback widget in the real window', () => {
     expect(report.screenshots).toHaveLength(1);
     expect(report.screenshots[0].startsWith('data:image/jpeg;base64,')).toBe(true);
     expect(report.highlighted_element.bounding_box.width).toBeGreaterThan(0);
+    if (process.env.QUILLO_SCREENSHOT_DIR) {
+      writeFileSync(path.join(process.env.QUILLO_SCREENSHOT_DIR, 'feedback-attached.jpg'), Buffer.from(report.screenshots[0].split(',')[1], 'base64'));
+    }
     expect(report.context.breadcrumbs.some((b: { type: string }) => b.type === 'click')).toBe(true);
     await browser.waitUntil(async () => !(await dialogOpen(browser)), { timeout: 10_000 });
 
