@@ -11,7 +11,7 @@ import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
-import { renderMetaFor } from './renderMeta';
+import { renderMetaFor } from '../renderer/renderMeta';
 import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
 import { usePageShortcuts } from './usePageShortcuts';
