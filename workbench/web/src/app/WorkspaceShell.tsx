@@ -3,7 +3,6 @@ import { initAnalytics, trackEvent } from '../analytics/analytics';
 import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
-import { usePasteShortcut } from '../editor/usePasteShortcut';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
 import { readBrowserFile } from '../platform/platform';
 import { GuestPreview } from '../sharing/GuestPreview';
@@ -18,7 +17,9 @@ import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
 import { renderMetaFor } from './renderMeta';
+import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
+import { usePageShortcuts } from './usePageShortcuts';
 import { TIMINGS, useTimedValue } from './useTimedValue';
 
 export const RENDER_CONTAINER_ID = 'tovik-render-container';
@@ -40,7 +41,18 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const sharing = useSharing({ store, showPackageTab: useCallback(() => setTab('package'), [setTab]) });
   const { setPending } = sharing;
 
-  usePasteShortcut(!activeFile && !isEditing, () => void editor.openPaste());
+  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null, canExport: sharing.canExport };
+  const actionHandlers: PageActionHandlers = {
+    load: () => void store.handleLoadClick(),
+    new: editor.openNew,
+    edit: () => activeFile && editor.openEdit(activeFile.id),
+    paste: () => void editor.openPaste(),
+    share: sharing.openShare,
+    print: sharing.print,
+    exportPng: sharing.exportPng,
+    exportPdf: sharing.exportPdf,
+  };
+  usePageShortcuts(actionContext, actionHandlers);
 
   useEffect(() => {
     let unmounted = false;
@@ -118,18 +130,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     <div className="flex h-screen flex-row overflow-hidden bg-surface font-sans text-ink antialiased">
       <Sidebar store={store} sidebar={sidebar} onEdit={editor.openEdit} />
       <div className="flex min-w-0 flex-1 flex-col">
-        <TopBar
-          editing={isEditing}
-          hasActive={activeFile !== null}
-          onLoad={() => void store.handleLoadClick()}
-          onNew={editor.openNew}
-          onEdit={() => activeFile && editor.openEdit(activeFile.id)}
-          canExport={sharing.canExport}
-          onShare={sharing.openShare}
-          onPrint={sharing.print}
-          onExportPng={sharing.exportPng}
-          onExportPdf={sharing.exportPdf}
-        />
+        <TopBar context={actionContext} handlers={actionHandlers} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {area}
           <ExportNoticeLine notice={sharing.notice} />

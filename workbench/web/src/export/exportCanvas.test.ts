@@ -128,7 +128,7 @@ describe('exportCanvasPdf', () => {
     ['wide', 300, 200, 'landscape', [225, 150]],
     ['square', 200, 200, 'landscape', [150, 150]],
     ['tall', 200, 600, 'portrait', [150, 450]],
-    ['taller than a PDF page may be', 100, 40_000, 'portrait', [36, 14_400]],
+    ['taller than a PDF page may be', 30, 20_000, 'portrait', [21.6, 14_400]],
   ])('puts a %s capture on one page of its size', async (_name, w, h, orientation, points) => {
     const frame = canvasFrame();
     const download = vi.fn();

@@ -122,10 +122,8 @@ export function useSharing({ store, showPackageTab }: SharingOptions): Sharing {
 
   return {
     shareOpen: shareOpen && activeFile !== null,
-    openShare: useCallback(() => {
-      trackEvent('share_opened');
-      setShareOpen(true);
-    }, []),
+    // `share_opened` is the top bar's (the page-action table's), not the save toast's.
+    openShare: useCallback(() => setShareOpen(true), []),
     closeShare: useCallback(() => setShareOpen(false), []),
     pending,
     setPending,
