@@ -16,7 +16,7 @@ import { useCanvasStore } from '../store/useCanvasStore';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
-import { renderMetaFor } from './renderMeta';
+import { renderMetaFor } from '../renderer/renderMeta';
 import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
 import { usePageShortcuts } from './usePageShortcuts';

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { defaultPackaging } from '../packaging/packagingSettings';
 import { serializeProjectFile } from './canvasFile';
 import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES } from './categories';
 import { categoriesById, loadProjectFolder, projectFileNames, sanitizeFileStem, saveProjects, snapshotProjectFiles, type KnownFiles } from './projectFolder';
+import { testRecord } from '../testing/canvasRecords';
 
 const DOCS = '/home/me/Documents';
 const PROJECTS = `${DOCS}/ZOQ Apps Projects`;
@@ -16,19 +16,7 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-function record(id: string, name: string, extra: Partial<CanvasRecord> = {}): CanvasRecord {
-  return {
-    id,
-    name,
-    code: `code of ${name}`,
-    createdAt: `2026-01-01T00:00:0${id.length % 10}.000Z`,
-    updatedAt: '2026-01-02T00:00:00.000Z',
-    source: 'paste',
-    packaging: defaultPackaging(name),
-    categoryId: null,
-    ...extra,
-  };
-}
+const record = testRecord;
 
 const byId = categoriesById(DEFAULT_CATEGORIES);
 const save = (list: CanvasRecord[], known: KnownFiles, options: Parameters<typeof saveProjects>[3] = {}) =>
