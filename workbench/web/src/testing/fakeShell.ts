@@ -284,6 +284,8 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       opened.push(target);
       return null;
     },
+    // What was written is in `calls`.
+    'clipboard.writeText': () => null,
     'event.emit': (args) => {
       deliver(String(args.event), args.payload ?? null);
       return null;
