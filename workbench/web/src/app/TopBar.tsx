@@ -1,19 +1,40 @@
+import { Fragment } from 'react';
 import cn from 'classnames';
 import { MAKER_WEB_ADDRESS } from '@quillo/common/settings';
+import { trackEvent } from '../analytics/analytics';
 import logoUrl from '../assets/logo.svg';
 import { FOCUS_RING } from '../ui/focusRing';
+import { PAGE_ACTIONS, runPageAction, type PageAction, type PageActionContext, type PageActionHandlers, type PageActionId } from './pageActions';
+import { ExportPdfIcon, ExportPngIcon, PrintIcon, ShareIcon } from './TopBarIcons';
 
 export interface TopBarProps {
-  editing: boolean;
-  hasActive: boolean;
-  onLoad(): void;
-  onNew(): void;
-  onEdit(): void;
+  context: PageActionContext;
+  handlers: PageActionHandlers;
 }
 
 const DISABLED = 'disabled:cursor-not-allowed disabled:opacity-40';
+const PRIMARY = 'bg-primary text-white font-semibold enabled:hover:bg-primary-hover';
+const QUIET = 'border border-edge font-medium text-ink-soft enabled:hover:bg-surface-low';
+/** The one filled button of the bar; the others are outlined. */
+const PRIMARY_ACTION: PageActionId = 'load';
 
-export function TopBar({ editing, hasActive, onLoad, onNew, onEdit }: TopBarProps) {
+const TOP_BAR_ACTIONS = PAGE_ACTIONS.filter((action) => action.placement.includes('topBar'));
+const FIRST_ICON_ACTION = TOP_BAR_ACTIONS.find((action) => action.icon)?.id;
+
+const ICONS: Partial<Record<PageActionId, () => JSX.Element>> = {
+  share: () => <ShareIcon size={16} />,
+  print: () => <PrintIcon size={16} />,
+  exportPng: () => <ExportPngIcon size={16} />,
+  exportPdf: () => <ExportPdfIcon />,
+};
+const ICON_BUTTON = 'flex h-8 w-8 items-center justify-center rounded-lg text-ink-soft enabled:hover:text-primary';
+
+function buttonContent(action: PageAction) {
+  const Icon = action.icon ? ICONS[action.id] : undefined;
+  return Icon ? <Icon /> : action.label;
+}
+
+export function TopBar({ context, handlers }: TopBarProps) {
   return (
     <nav aria-label="App actions" className="flex h-12 shrink-0 items-center justify-between gap-3 border-b border-edge bg-surface-container px-4">
       <div className="flex min-w-0 items-center gap-2">
@@ -21,32 +42,27 @@ export function TopBar({ editing, hasActive, onLoad, onNew, onEdit }: TopBarProp
         <span className="truncate text-sm font-semibold text-ink">ZOQ Apps by {MAKER_WEB_ADDRESS}</span>
       </div>
       <div className="flex shrink-0 items-center gap-2">
-        <button
-          type="button"
-          disabled={editing}
-          onClick={onLoad}
-          className={cn('h-8 rounded-lg bg-primary px-3 text-sm font-semibold text-white transition-colors enabled:hover:bg-primary-hover', DISABLED, FOCUS_RING)}
-        >
-          Load
-        </button>
-        <button
-          type="button"
-          disabled={editing}
-          onClick={onNew}
-          className={cn('h-8 rounded-lg border border-edge px-3 text-sm font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low', DISABLED, FOCUS_RING)}
-        >
-          New
-        </button>
-        <button
-          type="button"
-          aria-label="Edit canvas code"
-          title="Edit code"
-          disabled={!hasActive || editing}
-          onClick={onEdit}
-          className={cn('h-8 rounded-lg border border-edge px-3 text-sm font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low', DISABLED, FOCUS_RING)}
-        >
-          Edit
-        </button>
+        {TOP_BAR_ACTIONS.map((action) => (
+          <Fragment key={action.id}>
+            {action.id === FIRST_ICON_ACTION && <span aria-hidden="true" className="mx-1 h-5 w-px bg-edge" />}
+            <button
+              type="button"
+              aria-label={action.ariaLabel ?? (action.icon ? action.label : undefined)}
+              title={action.title}
+              aria-keyshortcuts={action.shortcut ? action.shortcut.text.replace('Ctrl', 'Control') : undefined}
+              disabled={!action.enabled(context)}
+              onClick={() => runPageAction(action, 'button', context, handlers, trackEvent)}
+              className={cn(
+                'transition-colors',
+                action.icon ? ICON_BUTTON : ['h-8 rounded-lg px-3 text-sm', action.id === PRIMARY_ACTION ? PRIMARY : QUIET],
+                DISABLED,
+                FOCUS_RING,
+              )}
+            >
+              {buttonContent(action)}
+            </button>
+          </Fragment>
+        ))}
       </div>
     </nav>
   );

@@ -71,7 +71,7 @@ describe('empty state and top bar', () => {
     for (const control of controls) expect(control.className, control.outerHTML).toContain(FOCUS_RING);
   });
 
-  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; imports a good one', async () => {
+  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; greets a good one with the import dialog', async () => {
     const { user } = await start();
     const chooser = document.querySelector('input[type=file]') as HTMLInputElement;
     expect(chooser.accept).toBe('.zoqapp,.quillodesk,.json');
@@ -94,6 +94,7 @@ describe('empty state and top bar', () => {
     await user.upload(chooser, new File([good], 'ok.zoqapp'));
     await act(async () => undefined);
     expect(readAsText).toHaveBeenCalledTimes(2);
+    await user.click(within(await screen.findByRole('dialog', { name: 'S' })).getByRole('button', { name: 'Import to Library' }));
     expect(await screen.findByTestId('renderer')).toHaveTextContent('x');
     expect(cards().map((c) => c.textContent)).toEqual([expect.stringMatching(/^Simport/)]);
   });
@@ -218,6 +219,32 @@ describe('paste flow and editor', () => {
     await user.type(codeArea(), '!');
     expect(editorDialog()).not.toHaveTextContent('Draft restored');
     expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBe('draft code!');
+  });
+
+  it.each([
+    ['clicking a card', 'B.jsx'],
+    ['Duplicate', 'Duplicate'],
+    ['Delete, confirmed', 'Delete B.jsx'],
+  ])('a restored draft closed by %s leaves no note for New', async (_label, control) => {
+    seedLibrary([
+      { id: '1', name: 'A.jsx' },
+      { id: '2', name: 'B.jsx' },
+    ]);
+    localStorage.setItem(EDITOR_DRAFT_KEY, 'draft code');
+    const { user } = await start();
+    expect(editorDialog()).toHaveTextContent('Draft restored');
+    const card = within(screen.getByTestId('canvas-card-2'));
+    if (control === 'B.jsx') await user.click(card.getByTitle('B.jsx'));
+    else if (control === 'Duplicate') await user.click(card.getByRole('button', { name: 'Duplicate' }));
+    else {
+      await user.click(card.getByRole('button', { name: 'Delete B.jsx' }));
+      await user.click(card.getByRole('button', { name: 'Confirm delete B.jsx' }));
+    }
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'New' }));
+    expect(editorDialog()).not.toHaveTextContent('Draft restored');
+    expect(codeArea().value).toBe('');
   });
 
   it('edits a canvas: fields filled, Save Changes; an empty App Name keeps the name', async () => {
