@@ -22,7 +22,8 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
-      '@typescript-eslint/consistent-type-imports': 'error',
+      // `typeof import('./x')` stays allowed for module mocks.
+      '@typescript-eslint/consistent-type-imports': ['error', { disallowTypeAnnotations: false }],
       // Control characters are matched on purpose: names and titles must not contain them.
       'no-control-regex': 'off',
       'no-restricted-imports': ['error', { patterns: [bridgeOnlyThroughClient] }],
@@ -32,6 +33,11 @@ export default tseslint.config(
     // The client itself, and the fakes that stand in for the shell in tests.
     files: ['web/common/src/pageApi/**', 'web/common/src/shell/**', '**/testing/**', '**/*.test.{ts,tsx}'],
     rules: { 'no-restricted-imports': 'off' },
+  },
+  {
+    // Tests reach into pages and drivers whose values have no declared types.
+    files: ['tests/**', '**/*.test.{ts,tsx}', '**/testing/**'],
+    rules: { '@typescript-eslint/no-explicit-any': 'off' },
   },
   {
     files: ['**/*.{js,mjs}'],
