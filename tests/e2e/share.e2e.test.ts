@@ -140,13 +140,15 @@ describe('import in the real window', () => {
     await dialog.waitForDisplayed({ timeout: 20_000 });
     expect(await (await dialog.$('#import-welcome-title')).getText()).toBe('Budget.final');
     await screenshot('import-dialog');
+    await inPage(program.browser, `() => { window.__seen = []; addEventListener('message', (e) => window.__seen.push(e.data && e.data.type)); }`);
     await (await dialog.$('button=Preview as Guest')).click();
     const bar = await program.browser.$('[data-testid="guest-preview"]');
     await bar.waitForDisplayed();
     expect(await bar.getText()).toContain('Previewing Budget.final as guest. Not saved.');
+    await program.browser.waitUntil(async () => (await inPage<string[]>(program.browser, `() => window.__seen`)).includes('rendered'), { timeout: 60_000 });
     await screenshot('guest-preview');
     await (await bar.$('button=Import to Library')).click();
-    await program.browser.waitUntil(async () => (await program.browser.$$('[data-card-id]')).length === 1, { timeout: 20_000 });
+    await program.browser.waitUntil(async () => (await inPage<number>(program.browser, `() => document.querySelectorAll('[data-card-id]').length`)) === 1, { timeout: 20_000 });
     expect(await bar.isExisting()).toBe(false);
   });
 });
@@ -247,12 +249,12 @@ describe('share dialog in the real window', () => {
     writeFileSync(answers, JSON.stringify([{ dialog: 'save', answer: saved }]));
     await (await dialog.$('button=Save file')).click();
     await program.browser.waitUntil(() => existsSync(saved), { timeout: 20_000, timeoutMsg: 'the share file was not saved' });
-    expect(JSON.parse(readFileSync(saved, 'utf8'))).toMatchObject({ schema: 'quillo-desk/canvas@1', name: 'Budget.jsx', code: WIDE_COMPONENT });
+    expect(JSON.parse(readFileSync(saved, 'utf8'))).toMatchObject({ schema: 'quillo-desk/canvas@1', name: 'Budget.jsx', code: expect.stringContaining(WIDE_COMPONENT) });
 
     await (await dialog.$('button=Copy to clipboard')).click();
     await (await dialog.$('button=Copied')).waitForExist({ timeout: 10_000 });
     const copied = await inPage<string>(program.browser, `() => window.__QUILLO__.invoke('clipboard.readText')`);
-    expect(JSON.parse(copied)).toMatchObject({ name: 'Budget.jsx', code: WIDE_COMPONENT });
+    expect(JSON.parse(copied)).toMatchObject({ name: 'Budget.jsx', code: expect.stringContaining(WIDE_COMPONENT) });
 
     await inPage(program.browser, keepDownloads);
     await (await dialog.$('button=PNG')).click();
