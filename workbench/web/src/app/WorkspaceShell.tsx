@@ -9,6 +9,14 @@ import { parseShareFile } from '../sharing/shareFile';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
+import { FinalizeWizard } from '../packaging/FinalizeWizard';
+import { PackagingPanel } from '../packaging/PackagingPanel';
+import { iconName } from '../packaging/packagingView';
+import { usePackagingPanel } from '../packaging/usePackagingPanel';
+import { useInstallerBuild } from '../packaging/useInstallerBuild';
+import { QuickLaunchStrip } from '../quickLaunch/QuickLaunchStrip';
+import { useQuickLaunch } from '../quickLaunch/useQuickLaunch';
+import { isDesktopShell } from '@quillo/common/pageApi/index';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { renderMetaFor } from './renderMeta';
@@ -33,12 +41,36 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
 
-  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null };
+  const build = useInstallerBuild();
+  const packaging = usePackagingPanel(activeFile, store, build);
+  const quickLaunch = useQuickLaunch(store);
+
+  const launch = (slot: number) => () => quickLaunch.launch(slot);
+  const actionContext: PageActionContext = {
+    editing: isEditing,
+    hasActive: activeFile !== null,
+    building: build.isBuilding,
+    quickLaunch: quickLaunch.slots,
+  };
   const actionHandlers: PageActionHandlers = {
     load: () => void store.handleLoadClick(),
     new: editor.openNew,
     edit: () => activeFile && editor.openEdit(activeFile.id),
     paste: () => void editor.openPaste(),
+    open: () => void store.handleLoadClick(),
+    // The key sends no started event; invalid settings swallow it.
+    build: () => activeFile && packaging.validation.valid && build.startBuild(activeFile),
+    cancelBuild: build.abortBuild,
+    launch1: launch(0),
+    launch2: launch(1),
+    launch3: launch(2),
+    launch4: launch(3),
+    launch5: launch(4),
+    launch6: launch(5),
+    launch7: launch(6),
+    launch8: launch(7),
+    launch9: launch(8),
+    launch0: launch(9),
   };
   usePageShortcuts(actionContext, actionHandlers);
 
@@ -84,6 +116,9 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     [setErrorLine, store],
   );
 
+  const { setWizardOpen } = packaging;
+  const closeWizard = useCallback(() => setWizardOpen(false), [setWizardOpen]);
+
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
 
   let area;
@@ -103,13 +138,35 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
 
   return (
     <div className="flex h-screen flex-row overflow-hidden bg-surface font-sans text-ink antialiased">
-      <Sidebar store={store} sidebar={sidebar} onEdit={editor.openEdit} />
+      <Sidebar
+        store={store}
+        sidebar={sidebar}
+        onEdit={editor.openEdit}
+        isBuilding={build.isBuilding}
+        packagePanel={activeFile ? <PackagingPanel canvas={activeFile} panel={packaging} build={build} /> : null}
+      />
       <div className="flex min-w-0 flex-1 flex-col">
         <TopBar context={actionContext} handlers={actionHandlers} />
+        <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {area}
         </div>
       </div>
+      <FinalizeWizard
+        open={packaging.wizardOpen}
+        canvas={activeFile}
+        validation={packaging.validation}
+        desktop={isDesktopShell()}
+        building={build.isBuilding}
+        iconBasename={iconName(activeFile?.packaging?.iconPath)}
+        onAppNameChange={(appName) => packaging.changePackaging({ appName })}
+        onChooseIcon={packaging.chooseIcon}
+        onCreate={() => {
+          packaging.startBuild();
+          packaging.setWizardOpen(false);
+        }}
+        onClose={closeWizard}
+      />
     </div>
   );
 }

@@ -34,6 +34,8 @@ export interface CanvasStore extends Omit<WorkspaceOperations, 'addFileCanvas' |
   isEditing: boolean;
   /** The note that a draft was restored at start is due. */
   draftRestored: boolean;
+  /** The start-up merge with the project folder has finished (or failed). */
+  libraryMerged: boolean;
 
   /** Saves the canvas's code through the save dialog; true when a file was written. */
   exportCanvas(id: string): Promise<boolean>;
@@ -63,8 +65,16 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   const state = useSyncExternalStore(model.subscribe, model.getState);
 
   // The project folder once per model (a remount in development does not read it again).
+  const [libraryMerged, setLibraryMerged] = useState(false);
   useEffect(() => {
-    void persistence.mergeProjectFolder();
+    let mounted = true;
+    void persistence
+      .mergeProjectFolder()
+      .catch(() => {})
+      .then(() => mounted && setLibraryMerged(true));
+    return () => {
+      mounted = false;
+    };
   }, [persistence]);
 
   useEffect(() => listenForOpenFile(model), [model]);
@@ -87,8 +97,9 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
       editCode: state.editCode,
       isEditing: state.isEditing,
       draftRestored: state.draftRestored,
+      libraryMerged,
       ...operations,
     }),
-    [state, operations],
+    [state, libraryMerged, operations],
   );
 }
