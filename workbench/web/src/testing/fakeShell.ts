@@ -110,6 +110,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const failRules = new Set<FailRule>();
   const holds = new Set<{ rule: (c: string, a: Record<string, unknown>) => boolean; waiting: (() => void)[]; released: boolean }>();
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
+  let clipboardText: string | null = null;
 
   const get = (path: string) => nodes.get(fold(normalize(path)))?.node;
   const put = (path: string, node: Node) => {
@@ -247,6 +248,11 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     'path.appCacheDir': () => cacheDir,
     'path.resourceDir': () => resourceDir,
     'path.sep': () => '/',
+    'clipboard.writeText': (args) => {
+      clipboardText = String(args.text);
+      return null;
+    },
+    'clipboard.readText': () => clipboardText,
     'path.documentDir': () => documents,
     'path.homeDir': () => home,
     'path.join': (args) => {
