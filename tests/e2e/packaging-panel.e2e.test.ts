@@ -68,7 +68,8 @@ describe('packaging panel', () => {
     expect(await (await byTestId(browser, 'packaging-editor-status')).getText()).toBe('Ready');
 
     await (await byTestId(browser, 'packaging-icon-choose')).click();
-    await browser.waitUntil(async () => (await (await byTestId(browser, 'packaging-icon-choose')).getText()) === 'logo.png');
+    // The label is cut with an ellipsis when long; its text content is the whole name.
+    await browser.waitUntil(async () => (await (await byTestId(browser, 'packaging-icon-choose')).getProperty('textContent')) === 'logo.png');
     expect(await (await byTestId(browser, 'packaging-icon-path')).getText()).toBe(icon);
     const preview = await byTestId(browser, 'packaging-icon-preview');
     expect(await preview.getAttribute('src')).toBe(await inPage(browser, `(p) => window.__QUILLO__.convertFileSrc(p)`, icon));
