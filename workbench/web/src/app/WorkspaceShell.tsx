@@ -19,7 +19,7 @@ import { useQuickLaunch } from '../quickLaunch/useQuickLaunch';
 import { isDesktopShell } from '@quillo/common/pageApi/index';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
-import { renderMetaFor } from './renderMeta';
+import { renderMetaFor } from '../renderer/renderMeta';
 import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
 import { usePageShortcuts } from './usePageShortcuts';
