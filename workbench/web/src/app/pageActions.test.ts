@@ -2,9 +2,11 @@ import { describe, expect, it, vi } from 'vitest';
 import { PAGE_ACTIONS, actionForKey, isTextField, pageAction, runPageAction, type PageActionContext, type PageActionHandlers } from './pageActions';
 
 const NO_PINS = Array<string | null>(10).fill(null);
-const IDLE: PageActionContext = { editing: false, hasActive: false, building: false, quickLaunch: NO_PINS };
-const SHOWING: PageActionContext = { ...IDLE, hasActive: true };
+const IDLE: PageActionContext = { editing: false, hasActive: false, canExport: false, building: false, quickLaunch: NO_PINS };
+const SHOWING: PageActionContext = { ...IDLE, hasActive: true, canExport: true };
 const EDITING: PageActionContext = { ...IDLE, editing: true };
+// A guest preview with an empty library: nothing active, but a canvas to print and export.
+const GUEST: PageActionContext = { ...IDLE, canExport: true };
 const BUILDING: PageActionContext = { ...SHOWING, building: true };
 // Slot 1 and the tenth slot hold canvases.
 const PINNED: PageActionContext = { ...SHOWING, quickLaunch: ['a', null, null, null, null, null, null, null, null, 'j'] };
@@ -19,12 +21,16 @@ describe('the table', () => {
     ['load', [true, true, false]],
     ['new', [true, true, false]],
     ['edit', [false, true, false]],
-    ['paste', [true, false, false]],
-    ['open', [true, false, false]],
-    ['build', [false, true, false]],
-  ] as const)('%s is enabled idle / over a canvas / while editing: %j', (id, expected) => {
+    ['paste', [true, false, false, true]],
+    ['share', [false, true, false, false]],
+    ['print', [false, true, false, true]],
+    ['exportPng', [false, true, false, true]],
+    ['exportPdf', [false, true, false, true]],
+    ['open', [true, false, false, true]],
+    ['build', [false, true, false, false]],
+  ] as const)('%s is enabled idle / over a canvas / while editing / over a guest preview: %j', (id, expected) => {
     const action = pageAction(id);
-    expect([IDLE, SHOWING, EDITING].map((context) => action.enabled(context))).toEqual(expected);
+    expect([IDLE, SHOWING, EDITING, GUEST].map((context) => action.enabled(context)).slice(0, expected.length)).toEqual(expected);
   });
 });
 

@@ -16,7 +16,19 @@
 import type { AnalyticsEventName } from '../analytics/events';
 
 export type LaunchActionId = `launch${'1' | '2' | '3' | '4' | '5' | '6' | '7' | '8' | '9' | '0'}`;
-export type PageActionId = 'load' | 'new' | 'edit' | 'paste' | 'open' | 'build' | 'cancelBuild' | LaunchActionId;
+export type PageActionId =
+  | 'load'
+  | 'new'
+  | 'edit'
+  | 'paste'
+  | 'share'
+  | 'print'
+  | 'exportPng'
+  | 'exportPdf'
+  | 'open'
+  | 'build'
+  | 'cancelBuild'
+  | LaunchActionId;
 
 /** What the enabled rules read: the page's state at the moment of asking. */
 export interface PageActionContext {
@@ -24,6 +36,8 @@ export interface PageActionContext {
   editing: boolean;
   /** A canvas is shown. */
   hasActive: boolean;
+  /** The renderer area shows a canvas (the active one or a guest preview) to print or export. */
+  canExport: boolean;
   /** An installer build is running. */
   building: boolean;
   /** The quick-launch slots: a canvas id or null each. */
@@ -55,6 +69,8 @@ export interface PageAction {
   title?: string;
   enabled(context: PageActionContext): boolean;
   placement: readonly ('topBar' | 'menu')[];
+  /** Shown as an icon button (after a divider for the first one) instead of a text button. */
+  icon?: boolean;
   shortcut: PageShortcut | null;
   /** The event sent when the action runs from one of `from`; the action's own code sends others. */
   event: { name: AnalyticsEventName; from: readonly PageActionRoad[] } | null;
@@ -94,6 +110,47 @@ export const PAGE_ACTIONS: readonly PageAction[] = [
     enabled: ({ editing, hasActive }) => !hasActive && !editing,
     placement: [],
     shortcut: { key: 'v', mod: true, shiftAllowed: true, text: 'Ctrl+V' },
+    event: null,
+  },
+  {
+    id: 'share',
+    label: 'Share',
+    title: 'Share',
+    enabled: ({ editing, hasActive }) => hasActive && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: { name: 'share_opened', from: ['button'] },
+  },
+  {
+    id: 'print',
+    label: 'Print',
+    title: 'Print',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: null,
+  },
+  {
+    // Its event is sent by the export itself, which the share dialog starts too.
+    id: 'exportPng',
+    label: 'Export PNG',
+    title: 'Export PNG',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: null,
+  },
+  {
+    id: 'exportPdf',
+    label: 'Export PDF',
+    title: 'Export PDF',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
     event: null,
   },
   {

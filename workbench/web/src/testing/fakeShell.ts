@@ -269,6 +269,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     'path.appCacheDir': () => cacheDir,
     'path.resourceDir': () => resourceDir,
     'path.sep': () => '/',
+    // What was written is also in `calls`.
     'clipboard.writeText': (args) => {
       clipboardText = String(args.text);
       return null;
