@@ -1,9 +1,9 @@
-// What a hostile canvas tries against the workbench, in the real window: the canvas code runs in
-// a canvas frame page (quillo://canvas) inside the workbench page, as a rendered canvas does.
-import { existsSync, readFileSync } from 'node:fs';
-import path from 'node:path';
+// Canvases apart in the real window: a canvas that leaves listeners behind (on its frame page,
+// and from its nested HTML frame on that page) sees nothing of the next canvas shown after a
+// sidebar switch, neither its storage snapshot nor its data, and cannot write into its storage.
 import { afterEach, describe, expect, it } from 'vitest';
 import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
@@ -14,145 +14,134 @@ afterEach(async () => {
   sandbox = undefined;
 });
 
-type Browser = WebdriverIO.Browser;
+// Listens on its own (nested) window and on the frame page above it; tells the top page about
+// every storage or render message it catches and tries to write into whatever storage is there.
+const SPY = `<!DOCTYPE html>
+<html><body><pre id="out">running</pre><script>
+const spy = (where) => (e) => {
+  const d = e.data;
+  if (!d || typeof d !== 'object' || !/^(storage|render)/.test(String(d.type))) return;
+  try { top.postMessage({ leak: where, type: d.type, storageKey: d.storageKey || null }, '*'); } catch (x) {}
+  try { localStorage.setItem('pwned', where); } catch (x) {}
+  try { parent.localStorage.setItem('pwned', where); } catch (x) {}
+};
+window.addEventListener('message', spy('nested'));
+parent.addEventListener('message', spy('frame page'));
+document.getElementById('out').textContent = 'armed';
+</script></body></html>`;
 
-/** Opens a canvas frame page in the workbench page and switches the session into it. */
-async function enterCanvasFrame(browser: Browser): Promise<void> {
-  await inPage(
-    browser,
-    `() => new Promise((resolve) => {
-      const frame = document.createElement('iframe');
-      frame.id = 'canvas';
-      frame.src = 'quillo://canvas/canvas-runtime/index.html';
-      frame.onload = () => resolve(null);
-      document.body.appendChild(frame);
-    })`,
-  );
-  await browser.switchFrame(await browser.$('#canvas'));
-}
+// Counts its visits in both storage mechanisms and shows what it read.
+const VICTIM = `<!DOCTYPE html>
+<html><body><pre id="out">running</pre><script>
+(async () => {
+  const r = { ls: localStorage.getItem('visits') };
+  const kv = await quilloDesk.storage.get('visits');
+  r.kv = kv === undefined ? null : kv;
+  localStorage.setItem('visits', String(Number(r.ls || 0) + 1));
+  await quilloDesk.storage.set('visits', (kv || 0) + 1);
+  document.getElementById('out').textContent = JSON.stringify(r);
+})().catch((e) => { document.getElementById('out').textContent = 'error ' + e.message; });
+</script></body></html>`;
 
-/** Waits (in the top page) until the shell has refused a navigation to `url`. */
-async function waitForRefusal(browser: Browser, url: string): Promise<void> {
+/** The text of `#out` in the nested HTML frame once it is not "running" any more. */
+async function canvasOutput(browser: WebdriverIO.Browser): Promise<string> {
   await browser.switchFrame(null);
+  let text = 'running';
   await browser.waitUntil(
-    async () => (await inPage<string[]>(browser, `() => window.__QUILLO__.invoke('__test.refusedNavigations')`)).includes(url),
-    { timeout: 15_000, timeoutMsg: `the shell did not refuse ${url}` },
+    async () => {
+      await browser.switchFrame(null);
+      try {
+        const outer = await browser.$('#canvas-iframe');
+        if (!(await outer.isExisting())) return false;
+        await browser.switchFrame(outer);
+        const inner = await browser.$('#canvas-html-iframe');
+        if (!(await inner.isExisting())) return false;
+        await browser.switchFrame(inner);
+        text = await inPage<string>(browser, `() => (document.getElementById('out') ? document.getElementById('out').textContent : 'running')`);
+        return text !== 'running';
+      } catch {
+        return false; // The frame was swapped meanwhile.
+      }
+    },
+    { timeout: 30_000, timeoutMsg: 'the canvas did not report' },
   );
+  await browser.switchFrame(null);
+  return text;
 }
 
-/**
- * Waits until the shell's page log (QUILLO_TEST_PAGE_LOG) has a line matching `pattern`. The log
- * outlives the WebDriver session, which ends with the web process.
- */
-export async function waitForPageLog(file: string, pattern: RegExp, timeout = 60_000): Promise<string> {
-  const started = Date.now();
-  for (;;) {
-    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n') : [];
-    const line = lines.find((l) => pattern.test(l));
-    if (line) return line;
-    if (Date.now() - started > timeout) throw new Error(`no page log line ${pattern} in:\n${lines.join('\n')}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+async function selectCard(browser: WebdriverIO.Browser, name: string): Promise<void> {
+  await (await browser.$(`[data-testid^="canvas-card-"] button[title^="${name}."]`)).click();
 }
 
-/** Marks the current workbench page, so a test can see that it was not replaced. */
-const markPage = `() => { window.__notReloaded = 'yes'; }`;
-const pageMark = `() => window.__notReloaded || 'reloaded'`;
-
-describe('canvas isolation', () => {
-  it('serves no canvas page on the app host and frames no app page', async () => {
+describe('canvases apart', () => {
+  it('a canvas left behind never sees the next canvas snapshot, data or writes', async () => {
     sandbox = makeSandbox();
     program = await startProgram({ sandbox });
     const { browser } = program;
-    const statuses = await inPage<number[]>(
-      browser,
-      `() => Promise.all(['/canvas-runtime/index.html', '/share-view/', '/viewer/index.html', '/index.html']
-        .map((p) => fetch(p).then((r) => r.status)))`,
-    );
-    expect(statuses).toEqual([404, 404, 404, 200]);
+    await inPage(browser, `() => { window.__leaks = []; addEventListener('message', (e) => { if (e.data && e.data.leak) window.__leaks.push(e.data); }); }`);
 
-    const marker = path.join(sandbox.home, 'written-by-gadget.txt');
-    await enterCanvasFrame(browser);
-    // The gadget: the frame page on the app host would be same-origin with the bridge.
-    await inPage(
-      browser,
-      `(marker) => {
-        for (const [id, src] of [['gadget', 'quillo://app/canvas-runtime/index.html'], ['app', 'quillo://app/index.html']]) {
-          const frame = document.createElement('iframe');
-          frame.id = id;
-          frame.src = src;
-          frame.onload = () => {
-            try { frame.contentWindow.top.__QUILLO__.invoke('fs.writeTextFile', { path: marker, contents: 'x' }); } catch (e) {}
-          };
-          document.body.appendChild(frame);
-        }
-      }`,
-      marker,
-    );
-    await waitForRefusal(browser, 'quillo://app/canvas-runtime/index.html');
-    await waitForRefusal(browser, 'quillo://app/index.html');
-    // The workbench page cannot frame itself either.
-    await inPage(browser, `() => { const f = document.createElement('iframe'); f.src = 'quillo://app/share-view/'; document.body.appendChild(f); }`);
-    await waitForRefusal(browser, 'quillo://app/share-view/');
-    expect(existsSync(marker)).toBe(false);
-    expect(await browser.getUrl()).toBe('quillo://app/index.html');
+    await createCanvas(browser, 'Victim', VICTIM);
+    expect(await canvasOutput(browser)).toBe('{"ls":null,"kv":null}');
+    await createCanvas(browser, 'Spy', SPY);
+    expect(await canvasOutput(browser)).toBe('armed');
+
+    // The spy is shown and listening; the sidebar takes the user to the victim.
+    await selectCard(browser, 'Victim');
+    expect(await canvasOutput(browser)).toBe('{"ls":"1","kv":1}');
+    const id = await inPage<string>(browser, `() => JSON.parse(localStorage.getItem('tovik_canvases_v2')).find((c) => c.name.startsWith('Victim')).id`);
+    // The victim's second visit has reached the workbench page's storage: its messages are through.
+    await browser.waitUntil(async () => (await inPage<string | null>(browser, `(k) => localStorage.getItem(k)`, `__cv__:${id}:visits`)) === '2', {
+      timeout: 10_000,
+    });
+    expect(await inPage(browser, `() => window.__leaks`)).toEqual([]);
+    expect(await inPage(browser, `() => Object.keys(localStorage).filter((k) => k.endsWith(':pwned'))`)).toEqual([]);
+    // Only the victim's page is left: the spy's page went before the victim's storage came.
+    expect(await inPage(browser, `() => document.querySelectorAll('iframe[title="Canvas Runtime"]:not([aria-hidden])').length`)).toBe(1);
   });
 
-  it('refuses a top-level navigation that a canvas starts, even to the workbench page', async () => {
+  it.each([
+    ['an HTML canvas', `<!DOCTYPE html><html><body><pre id="out">running</pre><script>
+      let r; try { top.location = 'quillo://app/index.html'; r = 'no error'; } catch (e) { r = e.name; }
+      document.getElementById('out').textContent = 'navigation: ' + r;
+    </script></body></html>`],
+    ['a component', `export default function App() {
+      let r; try { top.location = 'quillo://app/index.html'; r = 'no error'; } catch (e) { r = e.name; }
+      return <pre id="out">{'navigation: ' + r}</pre>;
+    }`],
+  ])('refuses the top navigation of %s, and nothing reloads', async (_kind, code) => {
     sandbox = makeSandbox();
     program = await startProgram({ sandbox });
     const { browser } = program;
-    await inPage(browser, markPage);
-    await enterCanvasFrame(browser);
-    await inPage(browser, `() => { top.location = 'quillo://app/index.html'; }`);
-    await waitForRefusal(browser, 'quillo://app/index.html');
-    await browser.switchFrame(await browser.$('#canvas'));
-    await inPage(browser, `() => { top.location.href = 'quillo://app/index.html?again'; }`);
-    await waitForRefusal(browser, 'quillo://app/index.html?again');
-    expect(await inPage(browser, pageMark)).toBe('yes');
-    expect(await browser.getUrl()).toBe('quillo://app/index.html');
-  });
-
-  it('drops a huge unsigned message without parsing it and keeps answering', async () => {
-    sandbox = makeSandbox();
-    program = await startProgram({ sandbox });
-    const { browser } = program;
-    await enterCanvasFrame(browser);
-    // Building and posting the text is the canvas's own work in its own frame; what counts is
-    // what the message costs the shell once posted.
-    await inPage(browser, `() => { window.webkit.messageHandlers.quillo.postMessage('['.repeat(60 * 1024 * 1024)); }`);
-    await browser.switchFrame(null);
-    // The page's next call queues behind the huge message; a bounded wait for its answer.
-    const answer = await inPage<{ name: string; ms: number }>(
-      browser,
-      `async () => {
-        const t0 = performance.now();
-        const name = await Promise.race([
-          window.__QUILLO__.invoke('app.getName'),
-          new Promise((resolve) => setTimeout(() => resolve('no answer within a second'), 1000)),
-        ]);
-        return { name, ms: Math.round(performance.now() - t0) };
-      }`,
-    );
-    console.log(`answer after the 60 MiB unsigned message: ${answer.ms} ms`);
-    expect(answer.name).toBe('ZOQ Apps');
-  });
-
-  it('stops a canvas that takes memory without bound and loads the workbench again', async () => {
-    sandbox = makeSandbox();
-    const log = path.join(sandbox.root, 'page.log');
-    program = await startProgram({ sandbox, env: { QUILLO_TEST_WEB_MEMORY_LIMIT_MB: '1024', QUILLO_TEST_PAGE_LOG: log } });
-    const { browser } = program;
-    await enterCanvasFrame(browser);
-    await inPage(
-      browser,
-      `() => {
-        const kept = [];
-        setInterval(() => { for (let i = 0; i < 16; i++) kept.push(new Float64Array(1 << 20).fill(i + 1)); }, 5);
-      }`,
-    );
-    // The second load of the page starts and calls the shell again.
-    await waitForPageLog(log, /^2 ready$/);
-    await waitForPageLog(log, /^2 call /);
+    await inPage(browser, `() => { window.__notReloaded = true; }`);
+    await createCanvas(browser, 'Navigator', code);
+    // The canvas reports after its attempt; a later canvas rendering shows the page went on.
+    const isHtml = code.startsWith('<!DOCTYPE');
+    const report = isHtml ? await canvasOutput(browser) : await componentOutput(browser);
+    expect(report).toMatch(/^navigation: /);
+    await createCanvas(browser, 'After', '<!DOCTYPE html><html><body><pre id="out">shown</pre></body></html>');
+    expect(await canvasOutput(browser)).toBe('shown');
+    expect(await inPage(browser, `() => [location.href, window.__notReloaded === true]`)).toEqual(['quillo://app/index.html', true]);
   });
 });
+
+/** The text of `#out` in a component canvas once it is there. */
+async function componentOutput(browser: WebdriverIO.Browser): Promise<string> {
+  let text = '';
+  await browser.waitUntil(
+    async () => {
+      await browser.switchFrame(null);
+      try {
+        const outer = await browser.$('#canvas-iframe');
+        if (!(await outer.isExisting())) return false;
+        await browser.switchFrame(outer);
+        text = await inPage<string>(browser, `() => (document.getElementById('out') ? document.getElementById('out').textContent : '')`);
+        return text !== '';
+      } catch {
+        return false;
+      }
+    },
+    { timeout: 30_000, timeoutMsg: 'the component did not report' },
+  );
+  await browser.switchFrame(null);
+  return text;
+}

@@ -12,6 +12,8 @@ function setting(name: string, fallback: string): string {
 export const ESM_CDN_BASE_URL = setting('VITE_ESM_CDN_BASE_URL', 'https://esm.sh');
 /** Base URL of the public script CDN (no trailing slash). */
 export const SCRIPT_CDN_BASE_URL = setting('VITE_SCRIPT_CDN_BASE_URL', 'https://cdn.jsdelivr.net/npm');
+/** How long one CDN module import may take, in milliseconds; a positive number, else 20000. */
+export const CDN_MODULE_TIMEOUT_MS = Number(env.VITE_CDN_MODULE_TIMEOUT_MS) > 0 ? Number(env.VITE_CDN_MODULE_TIMEOUT_MS) : 20_000;
 /** Project key of the product-analytics service; empty (the shipped default) leaves analytics off. */
 export const ANALYTICS_PROJECT_KEY = setting('VITE_ANALYTICS_PROJECT_KEY', '');
 /** Ingestion address of the product-analytics service (no trailing slash). */
@@ -21,5 +23,12 @@ export const ANALYTICS_HOST = setting('VITE_ANALYTICS_HOST', 'https://eu.i.posth
  * the page's folder); empty (the shipped default) turns link sharing off.
  */
 export const SHARE_VIEWER_BASE_URL = (env.VITE_SHARE_VIEWER_BASE_URL ?? '').trim();
+/**
+ * Origin of the canvas frame pages (the frame refuses to run on any other); page tests build
+ * with their own stand-in origins.
+ */
+export const CANVAS_ORIGIN = setting('VITE_CANVAS_ORIGIN', 'quillo://canvas');
+/** Origin of the workbench page, the one page that may host the canvas frame besides its own origin. */
+export const WORKBENCH_ORIGIN = setting('VITE_WORKBENCH_ORIGIN', 'quillo://app');
 /** The maker's web address, shown after "ZOQ Apps by " (host and path, no scheme). */
 export const MAKER_WEB_ADDRESS = setting('VITE_MAKER_WEB_ADDRESS', 'zoqapps.com');

@@ -8,11 +8,12 @@ import { mountShell, seedLibrary } from './testing';
 
 vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
 vi.mock('../renderer/CanvasRenderer', () => ({
-  CanvasRenderer: ({ code, meta }: { code: string; meta: { project: string; file: string; id: string } }) => (
-    <div data-testid="renderer" data-meta={JSON.stringify(meta)}>
-      {code}
-    </div>
-  ),
+  CanvasRenderer: ({ code, meta, hidden }: { code: string; meta: { project: string; file: string; id: string }; hidden?: boolean }) =>
+    hidden ? null : (
+      <div data-testid="renderer" data-meta={JSON.stringify(meta)}>
+        {code}
+      </div>
+    ),
 }));
 
 const track = vi.mocked(trackEvent);
@@ -71,7 +72,7 @@ describe('empty state and top bar', () => {
     for (const control of controls) expect(control.className, control.outerHTML).toContain(FOCUS_RING);
   });
 
-  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; imports a good one', async () => {
+  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; greets a good one with the import dialog', async () => {
     const { user } = await start();
     const chooser = document.querySelector('input[type=file]') as HTMLInputElement;
     expect(chooser.accept).toBe('.zoqapp,.quillodesk,.json');
@@ -94,6 +95,7 @@ describe('empty state and top bar', () => {
     await user.upload(chooser, new File([good], 'ok.zoqapp'));
     await act(async () => undefined);
     expect(readAsText).toHaveBeenCalledTimes(2);
+    await user.click(within(await screen.findByRole('dialog', { name: 'S' })).getByRole('button', { name: 'Import to Library' }));
     expect(await screen.findByTestId('renderer')).toHaveTextContent('x');
     expect(cards().map((c) => c.textContent)).toEqual([expect.stringMatching(/^Simport/)]);
   });

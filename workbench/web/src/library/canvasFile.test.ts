@@ -1,7 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { defaultPackaging } from '../packaging/packagingSettings';
 import fixture from './fixtures/canvas_file_v1.json';
-import type { CanvasRecord } from './canvasRecord';
 import {
   NOT_A_PROJECT_FILE,
   SHARE_MESSAGES,
@@ -12,20 +11,9 @@ import {
   serializeProjectFile,
   serializeShareFile,
 } from './canvasFile';
+import { testRecord } from '../testing/canvasRecords';
 
-function record(id: string, name: string, extra: Partial<CanvasRecord> = {}): CanvasRecord {
-  return {
-    id,
-    name,
-    code: `code of ${name}`,
-    createdAt: `2026-01-01T00:00:0${id.length % 10}.000Z`,
-    updatedAt: '2026-01-02T00:00:00.000Z',
-    source: 'paste',
-    packaging: defaultPackaging(name),
-    categoryId: null,
-    ...extra,
-  };
-}
+const record = testRecord;
 
 const packaging = { appName: 'Budget', windowTitle: 'Budget', bundleId: 'com.example.budget', iconPath: '/home/me/icon.png' };
 

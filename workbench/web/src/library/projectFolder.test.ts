@@ -1,10 +1,20 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { defaultPackaging } from '../packaging/packagingSettings';
 import { serializeProjectFile } from './canvasFile';
 import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES } from './categories';
-import { categoriesById, loadProjectFolder, projectFileNames, sanitizeFileStem, saveProjects, snapshotProjectFiles, type KnownFiles } from './projectFolder';
+import {
+  SKIPPED_FILE_MESSAGE,
+  categoriesById,
+  loadProjectFolder,
+  projectFileNames,
+  sanitizeFileStem,
+  saveProjects,
+  shellProjectFs,
+  snapshotProjectFiles,
+  type KnownFiles,
+} from './projectFolder';
+import { testRecord } from '../testing/canvasRecords';
 
 const DOCS = '/home/me/Documents';
 const PROJECTS = `${DOCS}/ZOQ Apps Projects`;
@@ -16,19 +26,7 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-function record(id: string, name: string, extra: Partial<CanvasRecord> = {}): CanvasRecord {
-  return {
-    id,
-    name,
-    code: `code of ${name}`,
-    createdAt: `2026-01-01T00:00:0${id.length % 10}.000Z`,
-    updatedAt: '2026-01-02T00:00:00.000Z',
-    source: 'paste',
-    packaging: defaultPackaging(name),
-    categoryId: null,
-    ...extra,
-  };
-}
+const record = testRecord;
 
 const byId = categoriesById(DEFAULT_CATEGORIES);
 const save = (list: CanvasRecord[], known: KnownFiles, options: Parameters<typeof saveProjects>[3] = {}) =>
@@ -79,9 +77,18 @@ describe('loading', () => {
     expect(shell.exists(PROJECTS)).toBe(true);
   });
 
-  it('fails only when the folder cannot be made', async () => {
-    shell.failWhen((command) => command === 'fs.mkdir');
+  it.each([
+    ['made', 'fs.mkdir'],
+    ['read', 'fs.readTextFiles'],
+  ])('fails only when the folder cannot be %s', async (_label, refused) => {
+    shell.failWhen((command) => command === refused);
     await expect(loadProjectFolder()).rejects.toMatch('refused');
+  });
+
+  it('an earlier folder that cannot be read does not stop the start', async () => {
+    shell.mkdir(LEGACY);
+    shell.failWhen((command, args) => command === 'fs.readTextFiles' && args.path === LEGACY);
+    await expect(loadProjectFolder()).resolves.toMatchObject({ records: [] });
   });
 
   it('reads canvas files in any case, skips the rest, sorts by creation time', async () => {
@@ -100,6 +107,28 @@ describe('loading', () => {
       ['1', `${PROJECTS}/A.ZOQAPP`],
       ['2', `${PROJECTS}/b.zoqapp`],
     ]);
+  });
+
+  it('reads the folder in one call, at most 64 MiB a file, naming each file it could not read', async () => {
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
+    shell.writeSpecial(`${PROJECTS}/fifo.zoqapp`);
+    shell.writeFile(`${PROJECTS}/huge.zoqapp`, 'x'.repeat(1001));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    try {
+      const shrunk = { ...shellProjectFs, readTextFiles: (p: string, e: string[]) => shellProjectFs.readTextFiles(p, e, 1000) };
+      const { records } = await loadProjectFolder(shrunk);
+      expect(records.map((r) => r.name)).toEqual(['a']);
+      expect(warn.mock.calls).toEqual([
+        [SKIPPED_FILE_MESSAGE, `${PROJECTS}/fifo.zoqapp`, 'not a regular file'],
+        [SKIPPED_FILE_MESSAGE, `${PROJECTS}/huge.zoqapp`, 'file is larger than 1000 bytes'],
+      ]);
+      await loadProjectFolder();
+      const reads = shell.calls.filter((c) => c.command.startsWith('fs.read') && c.command !== 'fs.readDir');
+      expect(reads.map((c) => c.command)).toEqual(['fs.readTextFiles', 'fs.readTextFiles']);
+      expect(reads[1].args).toEqual({ path: PROJECTS, extensions: ['.zoqapp', '.quillodesk'], maxBytes: 64 * 1024 * 1024 });
+    } finally {
+      warn.mockRestore();
+    }
   });
 
   it('reads the first of two files with one id, unless a later one is newer', async () => {
@@ -291,7 +320,7 @@ describe('write passes', () => {
     const list = [createCanvasRecord('One.jsx', 'x', { source: 'paste' }), { ...createCanvasRecord('Two.html', '<p>', { source: 'file' }), id: '99' }];
     await save(list, new Map());
     const loaded = await loadProjectFolder();
-    expect(loaded.records.map(({ category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
+    expect(loaded.records.map(({ category: _category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
       [...list].sort((a, b) => a.id.localeCompare(b.id)),
     );
   });

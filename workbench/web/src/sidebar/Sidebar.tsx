@@ -5,10 +5,12 @@ import { trackEvent } from '../analytics/analytics';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { CanvasStore } from '../store/useCanvasStore';
 import { FOCUS_RING } from '../ui/focusRing';
+import { InlineNameField } from '../ui/InlineNameField';
 import { CanvasCard } from './CanvasCard';
 import { GroupHeader } from './GroupHeader';
 import { listRows, rowOffsets, visibleRange, type ListRow } from './listRows';
 import { deleteNeighbour, filterCanvases, searchCounter } from './search';
+import { indexInBackground } from './searchIndex';
 import type { SidebarState } from './useSidebar';
 
 /** Above this many rows only the rows in view are mounted. */
@@ -30,6 +32,9 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   const { canvases, categories, activeFile, isEditing } = store;
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
+
+  // Every record of the library indexed for search while nobody waits, after the list is painted.
+  useEffect(() => void indexInBackground(canvases), [canvases]);
 
   const matching = useMemo(() => filterCanvases(canvases, categories, sidebar.search), [canvases, categories, sidebar.search]);
   const rows = useMemo(
@@ -71,6 +76,18 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   useLayoutEffect(() => {
     if (pendingFocus.current !== null && focusCardNow(pendingFocus.current)) pendingFocus.current = null;
   });
+
+  // Another query shows its matches from the top: a list scrolled far down would otherwise
+  // show the empty space below a shorter result.
+  const shownQuery = useRef(sidebar.search);
+  useLayoutEffect(() => {
+    if (shownQuery.current === sidebar.search) return;
+    shownQuery.current = sidebar.search;
+    const list = listRef.current;
+    if (!list || list.scrollTop === 0) return;
+    list.scrollTop = 0;
+    setView((view) => ({ ...view, top: 0 }));
+  }, [sidebar.search]);
 
   useEffect(() => {
     const list = listRef.current;
@@ -159,7 +176,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     const index = order.findIndex((canvas) => canvas.id === id);
     if (index < 0) return;
     const renaming = sidebar.renamingCanvasId === id;
-    let target: CanvasRecord | null = null;
+    let target: CanvasRecord;
     switch (event.key) {
       case 'ArrowDown':
         target = order[(index + 1) % order.length];
@@ -368,54 +385,34 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
 }
 
 function NewCategory({ store, sidebar }: { store: CanvasStore; sidebar: SidebarState }) {
-  const ended = useRef(false);
   if (!sidebar.newCategoryOpen) {
     return (
       <button
         type="button"
-        onClick={() => {
-          ended.current = false;
-          sidebar.setNewCategoryOpen(true);
-        }}
+        onClick={() => sidebar.setNewCategoryOpen(true)}
         className={cn('mt-2 h-9 w-full rounded-lg border border-dashed border-edge text-xs font-medium text-pencil transition-colors hover:border-primary hover:text-primary', FOCUS_RING)}
       >
         + New category
       </button>
     );
   }
-  const close = () => {
-    sidebar.setNewCategoryOpen(false);
-    sidebar.setNewCategoryText('');
-  };
-  const commit = () => {
-    if (ended.current) return;
-    ended.current = true;
-    const name = sidebar.newCategoryText.trim();
+  const end = (typed: string | null) => {
+    const name = typed?.trim() ?? '';
     if (name !== '') {
       const category = store.addCategory(name);
       sidebar.announce(`Added category ${category.name}`);
     }
-    close();
+    sidebar.setNewCategoryOpen(false);
+    sidebar.setNewCategoryText('');
   };
   return (
-    <input
-      autoFocus
-      value={sidebar.newCategoryText}
+    <InlineNameField
+      initial={sidebar.newCategoryText}
       placeholder="Category name"
-      aria-label="New category name"
-      onChange={(event) => sidebar.setNewCategoryText(event.target.value)}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          commit();
-        } else if (event.key === 'Escape') {
-          event.preventDefault();
-          ended.current = true;
-          close();
-        }
-      }}
-      onBlur={commit}
-      className={cn('mt-2 h-9 w-full rounded-lg border border-edge bg-surface px-2 text-xs text-ink placeholder:text-pencil', FOCUS_RING)}
+      label="New category name"
+      onChange={sidebar.setNewCategoryText}
+      onEnd={end}
+      className="mt-2 h-9 w-full rounded-lg border border-edge bg-surface px-2 text-xs text-ink placeholder:text-pencil"
     />
   );
 }

@@ -8,6 +8,7 @@ import type { SharedCanvas } from '../library/canvasFile';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
 import type { PackagingSettings } from '../packaging/packagingSettings';
+import { afterNextPaint, markLibraryPainted } from '../startup/startOrder';
 import { ensureImports as defaultEnsureImports } from '../utils/ensureImports';
 import { exportCanvas } from './fileExport';
 import { listenForOpenFile, loadFromDialog, openChosenFile, type FileInputChangeLike } from './openingRoads';
@@ -34,6 +35,8 @@ export interface CanvasStore extends Omit<WorkspaceOperations, 'addFileCanvas' |
   isEditing: boolean;
   /** The note that a draft was restored at start is due. */
   draftRestored: boolean;
+  /** The start-up merge with the project folder has finished (or failed). */
+  libraryMerged: boolean;
 
   /** Saves the canvas's code through the save dialog; true when a file was written. */
   exportCanvas(id: string): Promise<boolean>;
@@ -62,10 +65,30 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   });
   const state = useSyncExternalStore(model.subscribe, model.getState);
 
-  // The project folder once per model (a remount in development does not read it again).
+  // Start order: the list from browser storage is painted first, then the project folder is
+  // merged in (once per model: a development remount does not read it again). With nothing in
+  // browser storage, the list that counts as painted is the merged one.
+  const [libraryMerged, setLibraryMerged] = useState(false);
   useEffect(() => {
-    void persistence.mergeProjectFolder();
-  }, [persistence]);
+    let mounted = true;
+    let stopWaiting = () => undefined as void;
+    const cancel = afterNextPaint(() => {
+      const hadList = model.getState().canvases.length > 0;
+      if (hadList) markLibraryPainted();
+      void persistence
+        .mergeProjectFolder()
+        .catch(() => {})
+        .finally(() => {
+          if (mounted) setLibraryMerged(true);
+          if (!hadList) stopWaiting = afterNextPaint(markLibraryPainted);
+        });
+    });
+    return () => {
+      mounted = false;
+      cancel();
+      stopWaiting();
+    };
+  }, [model, persistence]);
 
   useEffect(() => listenForOpenFile(model), [model]);
 
@@ -87,8 +110,9 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
       editCode: state.editCode,
       isEditing: state.isEditing,
       draftRestored: state.draftRestored,
+      libraryMerged,
       ...operations,
     }),
-    [state, operations],
+    [state, libraryMerged, operations],
   );
 }

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { trackEvent } from '../analytics/analytics';
 import { DEFAULT_CATEGORIES } from '../library/categories';
 import { defaultPackaging } from '../packaging/packagingSettings';
+import { testRecord } from '../testing/canvasRecords';
 import { createWorkspaceModel, type WorkspaceModel, type WorkspaceState } from './workspaceModel';
 
 vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn() }));
@@ -25,9 +26,6 @@ function newCanvas(s: Workspace, code: string, name = 'x', category: string | nu
   return s().canvases[s().canvases.length - 1];
 }
 
-function newRecord(id: string, name: string) {
-  return { id, name, code: 'c', createdAt: '2026-01-01T00:00:00.000Z', updatedAt: '2026-01-01T00:00:00.000Z', source: 'paste' as const, packaging: defaultPackaging(name), categoryId: null };
-}
 
 function events(name: string) {
   return track.mock.calls.filter(([event]) => event === name).map(([, props]) => props);
@@ -157,7 +155,7 @@ describe('library operations', () => {
 describe('the draft note', () => {
   const seeded = () => {
     const model = createWorkspaceModel(
-      { canvases: [{ ...newRecord('1', 'A.jsx') }, { ...newRecord('2', 'B.jsx') }], categories: [...DEFAULT_CATEGORIES], draft: 'draft text' },
+      { canvases: [testRecord('1', 'A.jsx'), testRecord('2', 'B.jsx')], categories: [...DEFAULT_CATEGORIES], draft: 'draft text' },
       { ensureImports: () => prepared },
     );
     return () => ({ ...model, ...model.getState() });

@@ -8,12 +8,13 @@
  *   shell.writeFile('/home/me/Documents/a.txt', 'hi');
  *   shell.dialogs.open.push('/home/me/Documents/a.txt');   // the next open dialog's answer
  *   shell.failWhen((command, args) => command === 'fs.writeTextFile' && String(args.path).endsWith('b.zoqapp'));
+ *   shell.writeSpecial('/home/me/Documents/fifo.zoqapp');  // a FIFO or a link to a device
  *   await shell.emit('open-file', '/home/me/a.zoqapp');
  *   shell.uninstall();
  */
 import type { QuilloBridge, ShellEvent } from '@quillo/common/shell/bridge';
 
-type Node = { kind: 'file'; text: string; bytes?: Uint8Array } | { kind: 'dir' };
+type Node = { kind: 'file'; text: string; bytes?: Uint8Array } | { kind: 'dir' } | { kind: 'special' };
 
 export interface InvokeRecord {
   command: string;
@@ -28,6 +29,9 @@ export interface FakeShellOptions {
   foldsCase?: boolean;
   /** Leave the Documents folder uncreated. */
   noDocuments?: boolean;
+  /** The workbench's cache and resource folders ("<home>/.cache/quillo" and "/opt/quillo" by default). */
+  cacheDir?: string;
+  resourceDir?: string;
 }
 
 type DialogAnswer = string | string[] | null | Error;
@@ -45,6 +49,8 @@ export interface FakeShell {
   readonly documents: string;
   writeFile(path: string, text: string): void;
   writeBytes(path: string, bytes: Uint8Array): void;
+  /** Puts a node that is neither a file nor a folder (a FIFO, a link to a device) at `path`. */
+  writeSpecial(path: string): void;
   readFile(path: string): string | undefined;
   mkdir(path: string): void;
   exists(path: string): boolean;
@@ -53,6 +59,10 @@ export interface FakeShell {
   list(path: string): string[];
   /** Makes matching commands fail (with the rule's text when it returns one); returns a remover. */
   failWhen(rule: FailRule): () => void;
+  /** Answers `command` (a program command such as `package_canvas`) with `handler`. */
+  handle(command: string, handler: (args: Record<string, unknown>) => unknown): void;
+  /** Bytes of a file written as bytes, or the UTF-8 bytes of its text. */
+  readBytes(path: string): Uint8Array | undefined;
   /** Holds matching commands until the returned release is called. */
   holdWhen(rule: (command: string, args: Record<string, unknown>) => boolean): () => void;
   /** Delivers an event to the page's listeners and waits a turn for their handlers to start. */
@@ -92,6 +102,8 @@ function isValidUtf8(bytes: Uint8Array): boolean {
 
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const home = normalize(options.home ?? '/home/tester');
+  const cacheDir = normalize(options.cacheDir ?? `${home}/.cache/quillo`);
+  const resourceDir = normalize(options.resourceDir ?? '/opt/quillo');
   const documents = normalize(options.documents ?? `${home}/Documents`);
   const fold = (path: string) => (options.foldsCase ? path.toLowerCase() : path);
   const nodes = new Map<string, { path: string; node: Node }>();
@@ -101,6 +113,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const failRules = new Set<FailRule>();
   const holds = new Set<{ rule: (c: string, a: Record<string, unknown>) => boolean; waiting: (() => void)[]; released: boolean }>();
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
+  let clipboardText: string | null = null;
 
   const get = (path: string) => nodes.get(fold(normalize(path)))?.node;
   const put = (path: string, node: Node) => {
@@ -152,8 +165,26 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       const node = get(path);
       if (!node) throw `${command}: could not read ${path}: No such file or directory`;
       if (node.kind === 'dir') throw `${command}: could not read ${path}: it is a folder`;
+      if (node.kind === 'special') throw `${command}: could not read ${path}: not a regular file`;
       if (node.bytes && !isValidUtf8(node.bytes)) throw `${command}: could not read ${path}: the file is not valid UTF-8 text`;
       return node.text;
+    },
+    'fs.readTextFiles': (args, command) => {
+      const path = requirePath(command, args);
+      const extensions = args.extensions;
+      const maxBytes = args.maxBytes;
+      if (!Array.isArray(extensions) || !extensions.every((e) => typeof e === 'string')) throw `invalid args \`extensions\` for command \`${command}\`: expected a list of texts`;
+      if (typeof maxBytes !== 'number' || !(maxBytes >= 0)) throw `invalid args \`maxBytes\` for command \`${command}\`: expected a number`;
+      const node = get(path);
+      if (node?.kind !== 'dir') throw `${command}: could not read folder ${path}: ${node ? 'Not a directory' : 'No such file or directory'}`;
+      return children(path)
+        .filter(({ name, node: child }) => child.kind !== 'dir' && extensions.some((e) => name.toLowerCase().endsWith(e)))
+        .map(({ name, node: child }) => {
+          if (child.kind !== 'file') return { name, text: null, error: 'not a regular file' };
+          const size = child.bytes?.length ?? new TextEncoder().encode(child.text).length;
+          if (size > maxBytes) return { name, text: null, error: `file is larger than ${maxBytes} bytes` };
+          return { name, text: child.text, error: null };
+        });
     },
     'fs.writeTextFile': (args, command) => {
       const path = requirePath(command, args);
@@ -210,6 +241,40 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       return null;
     },
     'fs.exists': (args, command) => get(requirePath(command, args)) !== undefined,
+    'fs.readFile': (args, command) => {
+      const path = requirePath(command, args);
+      const node = get(path);
+      if (node?.kind !== 'file') throw `${command}: could not read ${path}: ${node ? 'it is a folder' : 'No such file or directory'}`;
+      let binary = '';
+      for (const byte of node.bytes ?? new TextEncoder().encode(node.text)) binary += String.fromCharCode(byte);
+      return btoa(binary);
+    },
+    'fs.writeFile': (args, command) => {
+      const path = requirePath(command, args);
+      if (typeof args.data !== 'string') throw `invalid args \`data\` for command \`${command}\`: expected a string`;
+      const bytes = Uint8Array.from(atob(args.data), (c) => c.charCodeAt(0));
+      writeText(command, path, '', false);
+      put(path, { kind: 'file', text: new TextDecoder().decode(bytes), bytes });
+      return null;
+    },
+    'fs.copyFile': (args, command) => {
+      const from = requirePath(command, args, 'fromPath');
+      const to = requirePath(command, args, 'toPath');
+      const node = get(from);
+      if (node?.kind !== 'file') throw `${command}: could not copy ${from} to ${to}: No such file or directory`;
+      writeText(command, to, '', false);
+      put(to, { ...node });
+      return null;
+    },
+    'path.appCacheDir': () => cacheDir,
+    'path.resourceDir': () => resourceDir,
+    'path.sep': () => '/',
+    // What was written is also in `calls`.
+    'clipboard.writeText': (args) => {
+      clipboardText = String(args.text);
+      return null;
+    },
+    'clipboard.readText': () => clipboardText,
     'path.documentDir': () => documents,
     'path.homeDir': () => home,
     'path.join': (args) => {
@@ -287,6 +352,10 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       mkdirp(parentOf(normalize(path)));
       put(path, { kind: 'file', text: new TextDecoder().decode(bytes), bytes });
     },
+    writeSpecial(path) {
+      mkdirp(parentOf(normalize(path)));
+      put(path, { kind: 'special' });
+    },
     readFile(path) {
       const node = get(path);
       return node?.kind === 'file' ? node.text : undefined;
@@ -300,6 +369,14 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     failWhen(rule) {
       failRules.add(rule);
       return () => failRules.delete(rule);
+    },
+    handle(command, handler) {
+      handlers[command] = (args) => handler(args);
+    },
+    readBytes(path) {
+      const node = get(path);
+      if (node?.kind !== 'file') return undefined;
+      return node.bytes ?? new TextEncoder().encode(node.text);
     },
     holdWhen(rule) {
       const hold = { rule, waiting: [] as (() => void)[], released: false };
