@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ci_requirement.hpp"
 #include "shell/json.hpp"
 #include "test_process.hpp"
 
@@ -236,7 +237,7 @@ int as_other_user(Body body) {
 }  // namespace
 
 TEST_F(SingleInstance, RunningInstanceRefusesAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QUILLO_REQUIRE(::geteuid() == 0, "root, to act as another user");
   auto first = start_first();
   // Let the other user reach the socket at all, so the peer check is what refuses it.
   ::chmod(runtime.path().c_str(), 0711);
@@ -262,7 +263,7 @@ TEST_F(SingleInstance, RunningInstanceRefusesAnotherUser) {
 }
 
 TEST_F(SingleInstance, LaterStartRefusesAListenerOfAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QUILLO_REQUIRE(::geteuid() == 0, "root, to act as another user");
   const int lock = ::open(lock_path().c_str(), O_CREAT | O_RDWR, 0600);
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   ::chmod(runtime.path().c_str(), 0777);
