@@ -4,11 +4,10 @@ import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
-import { readBrowserFile } from '../platform/platform';
 import { GuestPreview } from '../sharing/GuestPreview';
 import { ImportWelcome } from '../sharing/ImportWelcome';
 import { ShareDialog } from '../sharing/ShareDialog';
-import { parseShareFile } from '../sharing/shareFile';
+import { readSharedFile } from '../sharing/readSharedFile';
 import { useSharing } from '../sharing/useSharing';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
@@ -121,19 +120,10 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
 
   const openSharedFile = useCallback(
     async (file: File) => {
-      let text: string;
-      try {
-        text = (await readBrowserFile(file)).code;
-      } catch {
-        setErrorLine(`Failed to read ${file.name}.`);
-        return;
-      }
-      try {
-        // The import dialog greets it: import, or preview as a guest first.
-        setPending(parseShareFile(text));
-      } catch (error) {
-        setErrorLine(error instanceof Error ? error.message : String(error));
-      }
+      const read = await readSharedFile(file);
+      // The import dialog greets it: import, or preview as a guest first.
+      if (read.ok) setPending(read.shared);
+      else setErrorLine(read.message);
     },
     [setErrorLine, setPending],
   );
@@ -152,10 +142,12 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       <span className="font-semibold text-primary">Drop to render</span>
     </div>
   );
+  const guestShown = Boolean(sharing.guest && sharing.guestMeta);
+  const showCanvas = activeFile !== null && !isEditing && !guestShown;
 
   let area;
   if (isEditing) area = <EditorDialog store={store} editor={editor} />;
-  else if (sharing.guest && sharing.guestMeta)
+  else if (guestShown && sharing.guest && sharing.guestMeta)
     area = (
       <>
         <GuestPreview guest={sharing.guest} meta={sharing.guestMeta} onImport={sharing.importGuest} onClose={sharing.closeGuest} frameSrc={frameSrc} />
@@ -163,12 +155,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       </>
     );
   else if (activeFile)
-    area = (
-      <>
-        <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
-        {dropHint}
-      </>
-    );
+    area = dropHint;
   else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
 
   return (
@@ -184,6 +171,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         <TopBar context={actionContext} handlers={actionHandlers} helpMenu={<HelpMenu onViewRenderLog={notices.openRenderLog} />} />
         <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
+          {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
+          <CanvasRenderer code={showCanvas ? activeFile.code : null} meta={showCanvas ? meta : null} frameSrc={frameSrc} hidden={!showCanvas} />
           {area}
           <ExportNoticeLine notice={sharing.notice} />
         </div>

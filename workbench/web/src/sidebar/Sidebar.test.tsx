@@ -10,7 +10,9 @@ vi.mock('../analytics/analytics', async (original) => ({
   trackEvent: vi.fn(),
   initAnalytics: vi.fn(async () => null),
 }));
-vi.mock('../renderer/CanvasRenderer', () => ({ CanvasRenderer: ({ code }: { code: string }) => <div data-testid="renderer">{code}</div> }));
+vi.mock('../renderer/CanvasRenderer', () => ({
+  CanvasRenderer: ({ code, hidden }: { code: string; hidden?: boolean }) => (hidden ? null : <div data-testid="renderer">{code}</div>),
+}));
 
 let mounted: Awaited<ReturnType<typeof mountShell>> | null = null;
 
