@@ -142,9 +142,9 @@ describe('project folder', () => {
     await program.close();
     program = await startProgram({ sandbox });
     await until('the merge', async () => (await storedNames(program!.browser)).length === 0);
-    // Give a late pass the chance to misbehave before looking again.
-    await new Promise((r) => setTimeout(r, 1500));
-    expect(projectFiles(sandbox)).toEqual([]);
+    // A pass after the merge (the one that writes a new canvas) would have written a revived one too.
+    await createCanvas(program.browser, 'Later', 'export default () => <p>later</p>;');
+    await until('the later pass', sameFiles(sandbox, ['Later.zoqapp']));
     expect(await (await program.browser.$(`[data-testid="canvas-card-${written.id}"]`)).isExisting()).toBe(false);
   });
 
@@ -160,10 +160,14 @@ describe('project folder', () => {
     expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
     await until('the stored library', async () => (await storedNames(program!.browser)).includes('Budget.jsx'));
 
-    // The same file again: an equal canvas is selected, none added.
+    // The same file again: an equal canvas is selected, none added. Files are opened in the order
+    // they arrive, so once a second, different file is in, the first one has been handled.
     await handOver(sandbox, shared);
-    await new Promise((r) => setTimeout(r, 1000));
-    expect(await storedNames(program.browser)).toEqual(['Budget.jsx']);
+    const other = path.join(sandbox.home, 'Other.zoqapp');
+    writeFileSync(other, budgetShareFile.replace('"Budget.jsx"', '"Other.jsx"'));
+    await handOver(sandbox, other);
+    await until('the second file', async () => (await storedNames(program!.browser)).includes('Other.jsx'));
+    expect((await storedNames(program.browser)).sort()).toEqual(['Budget.jsx', 'Other.jsx']);
   });
 
   // The first start sends its file 1.5 s after start, often before the page listens: the

@@ -11,6 +11,7 @@
 #include "file_types/class_table.hpp"
 #include "file_types/file_associations.hpp"
 #include "file_types/xdg_file_types.hpp"
+#include "ci_requirement.hpp"
 #include "test_process.hpp"
 
 namespace ft = quillo::file_types;
@@ -317,12 +318,12 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   write(root / "Button.jsx", "export default () => null;\n");
 
   const auto type = query({"xdg-mime", "query", "filetype", root / "My Canvas.zoqapp"});
-  if (!type) GTEST_SKIP() << "xdg-utils not installed";
+  QUILLO_REQUIRE(type, "xdg-mime (xdg-utils)");
   EXPECT_EQ(*type, "application/x-zoqapp\n");
   EXPECT_EQ(query({"xdg-mime", "query", "default", "application/x-zoqapp"}), "com.brevaneworks.zoqapps.desktop\n");
 
   const auto gio = query({"gio", "mime", "application/x-zoqapp"});
-  if (!gio) GTEST_SKIP() << "gio not installed";
+  QUILLO_REQUIRE(gio, "gio (libglib2.0-bin)");
   EXPECT_NE(gio->find("Default application for “application/x-zoqapp”: com.brevaneworks.zoqapps.desktop"), std::string::npos)
       << *gio;
   // Source files keep opening in the editor; the workbench is only offered.

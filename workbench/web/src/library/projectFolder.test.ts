@@ -311,7 +311,7 @@ describe('write passes', () => {
     const list = [createCanvasRecord('One.jsx', 'x', { source: 'paste' }), { ...createCanvasRecord('Two.html', '<p>', { source: 'file' }), id: '99' }];
     await save(list, new Map());
     const loaded = await loadProjectFolder();
-    expect(loaded.records.map(({ category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
+    expect(loaded.records.map(({ category: _category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
       [...list].sort((a, b) => a.id.localeCompare(b.id)),
     );
   });

@@ -160,7 +160,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     const index = order.findIndex((canvas) => canvas.id === id);
     if (index < 0) return;
     const renaming = sidebar.renamingCanvasId === id;
-    let target: CanvasRecord | null = null;
+    let target: CanvasRecord;
     switch (event.key) {
       case 'ArrowDown':
         target = order[(index + 1) % order.length];
