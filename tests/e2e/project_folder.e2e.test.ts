@@ -3,8 +3,8 @@
  * in $HOME/Documents/ZOQ Apps Projects, follow renames and deletes, survive restarts and a
  * crash in the middle of a burst of saves; a canvas file given on the command line is imported.
  */
-import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync, symlinkSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
@@ -146,6 +146,24 @@ describe('project folder', () => {
     await createCanvas(program.browser, 'Later', 'export default () => <p>later</p>;');
     await until('the later pass', sameFiles(sandbox, ['Later.zoqapp']));
     expect(await (await program.browser.$(`[data-testid="canvas-card-${written.id}"]`)).isExisting()).toBe(false);
+  });
+
+  it('skips a link to /dev/zero and a FIFO in the folder and loads the rest of the library', async () => {
+    sandbox = makeSandbox();
+    const dir = projectsDir(sandbox);
+    mkdirSync(dir, { recursive: true });
+    const good = { schema: 'quillo-desk/canvas@1', id: '1700000000000', name: 'Good.jsx', code: 'export default function Good() { return <h1>Good</h1>; }' };
+    writeFileSync(path.join(dir, 'Good.zoqapp'), JSON.stringify(good));
+    symlinkSync('/dev/zero', path.join(dir, 'zero.zoqapp'));
+    execFileSync('mkfifo', [path.join(dir, 'pipe.zoqapp')]);
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    await until('the folder canvas in the list', async () => (await browser.$('[data-card-id="1700000000000"]')).isExisting());
+    expect(await storedNames(browser)).toEqual(['Good.jsx']);
+    if (process.env.QUILLO_SCREENSHOT_DIR) await browser.saveScreenshot(path.join(process.env.QUILLO_SCREENSHOT_DIR, 'special-files.png'));
+    // The page stays responsive and the special files are left as they are.
+    expect(await inPage<number>(browser, '() => document.querySelectorAll("[data-card-id]").length')).toBe(1);
+    await until('the folder after the first pass', sameFiles(sandbox, ['Good.zoqapp', 'pipe.zoqapp', 'zero.zoqapp']));
   });
 
   it('imports a canvas file given on the command line of a later start', async () => {

@@ -77,9 +77,18 @@ describe('loading', () => {
     expect(shell.exists(PROJECTS)).toBe(true);
   });
 
-  it('fails only when the folder cannot be made', async () => {
-    shell.failWhen((command) => command === 'fs.mkdir');
+  it.each([
+    ['made', 'fs.mkdir'],
+    ['read', 'fs.readTextFiles'],
+  ])('fails only when the folder cannot be %s', async (_label, refused) => {
+    shell.failWhen((command) => command === refused);
     await expect(loadProjectFolder()).rejects.toMatch('refused');
+  });
+
+  it('an earlier folder that cannot be read does not stop the start', async () => {
+    shell.mkdir(LEGACY);
+    shell.failWhen((command, args) => command === 'fs.readTextFiles' && args.path === LEGACY);
+    await expect(loadProjectFolder()).resolves.toMatchObject({ records: [] });
   });
 
   it('reads canvas files in any case, skips the rest, sorts by creation time', async () => {
