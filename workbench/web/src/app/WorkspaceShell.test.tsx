@@ -8,11 +8,12 @@ import { mountShell, seedLibrary } from './testing';
 
 vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
 vi.mock('../renderer/CanvasRenderer', () => ({
-  CanvasRenderer: ({ code, meta }: { code: string; meta: { project: string; file: string; id: string } }) => (
-    <div data-testid="renderer" data-meta={JSON.stringify(meta)}>
-      {code}
-    </div>
-  ),
+  CanvasRenderer: ({ code, meta, hidden }: { code: string; meta: { project: string; file: string; id: string }; hidden?: boolean }) =>
+    hidden ? null : (
+      <div data-testid="renderer" data-meta={JSON.stringify(meta)}>
+        {code}
+      </div>
+    ),
 }));
 
 const track = vi.mocked(trackEvent);

@@ -143,10 +143,12 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       <span className="font-semibold text-primary">Drop to render</span>
     </div>
   );
+  const guestShown = Boolean(sharing.guest && sharing.guestMeta);
+  const showCanvas = activeFile !== null && !isEditing && !guestShown;
 
   let area;
   if (isEditing) area = <EditorDialog store={store} editor={editor} />;
-  else if (sharing.guest && sharing.guestMeta)
+  else if (guestShown && sharing.guest && sharing.guestMeta)
     area = (
       <>
         <GuestPreview guest={sharing.guest} meta={sharing.guestMeta} onImport={sharing.importGuest} onClose={sharing.closeGuest} frameSrc={frameSrc} />
@@ -154,12 +156,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       </>
     );
   else if (activeFile)
-    area = (
-      <>
-        <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
-        {dropHint}
-      </>
-    );
+    area = dropHint;
   else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
 
   return (
@@ -175,6 +172,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         <TopBar context={actionContext} handlers={actionHandlers} />
         <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
+          {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
+          <CanvasRenderer code={showCanvas ? activeFile.code : null} meta={showCanvas ? meta : null} frameSrc={frameSrc} hidden={!showCanvas} />
           {area}
           <ExportNoticeLine notice={sharing.notice} />
         </div>
