@@ -85,7 +85,7 @@ describe('empty state and top bar', () => {
     act(() => vi.advanceTimersByTime(200));
     expect(screen.queryByRole('alert')).toBeNull();
 
-    const readAsText = vi.spyOn(FileReader.prototype, 'readAsText').mockImplementationOnce(function (this: FileReader) {
+    const readAsText = vi.spyOn(FileReader.prototype, 'readAsArrayBuffer').mockImplementationOnce(function (this: FileReader) {
       setTimeout(() => this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>));
     });
     await user.upload(chooser, new File(['x'], 'gone.zoqapp'));

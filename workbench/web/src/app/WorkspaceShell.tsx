@@ -4,11 +4,10 @@ import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
-import { readBrowserFile } from '../platform/platform';
 import { GuestPreview } from '../sharing/GuestPreview';
 import { ImportWelcome } from '../sharing/ImportWelcome';
 import { ShareDialog } from '../sharing/ShareDialog';
-import { parseShareFile } from '../sharing/shareFile';
+import { readSharedFile } from '../sharing/readSharedFile';
 import { useSharing } from '../sharing/useSharing';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
@@ -112,19 +111,10 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
 
   const openSharedFile = useCallback(
     async (file: File) => {
-      let text: string;
-      try {
-        text = (await readBrowserFile(file)).code;
-      } catch {
-        setErrorLine(`Failed to read ${file.name}.`);
-        return;
-      }
-      try {
-        // The import dialog greets it: import, or preview as a guest first.
-        setPending(parseShareFile(text));
-      } catch (error) {
-        setErrorLine(error instanceof Error ? error.message : String(error));
-      }
+      const read = await readSharedFile(file);
+      // The import dialog greets it: import, or preview as a guest first.
+      if (read.ok) setPending(read.shared);
+      else setErrorLine(read.message);
     },
     [setErrorLine, setPending],
   );

@@ -68,6 +68,17 @@ describe('packaging panel', () => {
     expect(screen.queryByTestId('finalize-wizard')).toBeNull();
   });
 
+  it('shows settings of wrong types and huge or multi-line names without crashing, build disabled', async () => {
+    await start({ appName: 42, windowTitle: 't'.repeat(10_000), bundleId: 'com.a\nb', iconPath: { x: 1 } });
+    // Fields of the wrong type were given the canvas's defaults when the record was read.
+    expect((byId('packaging-app-name') as HTMLInputElement).value).toBe('Notes');
+    expect((byId('packaging-window-title') as HTMLInputElement).value).toHaveLength(10_000);
+    expect(byId('packaging-dry-run-errors').textContent).toContain('Bundle ID must be reverse-DNS format');
+    expect(byId('packaging-dry-run-errors').textContent).toContain('Window title must be 128 characters or fewer.');
+    expect(byId('packaging-icon-choose').textContent).toBe('Upload icon…');
+    expect(byId('packaging-build-installer')).toBeDisabled();
+  });
+
   it('shows the bundle-id hint at once and counts the errors', async () => {
     const { user } = await start({ ...good, bundleId: '' });
     expect(byId('packaging-editor-status').textContent).toBe('1 error');
