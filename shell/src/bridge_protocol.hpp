@@ -33,6 +33,10 @@ inline constexpr std::string_view kClipboardReadCommand = "__shell.clipboardRead
 // are held until then, so an event sent right after start (a file to open) is not lost.
 inline constexpr std::string_view kBridgeReadyCommand = "__shell.bridgeReady";
 
+// Sent to the page loaded after its web process was ended (a crash, the memory limit, or a hang
+// the shell's watchdog ended), with {"reason": "crashed" | "memory" | "unresponsive"}.
+inline constexpr std::string_view kWebProcessRestartedEvent = "web-process-restarted";
+
 struct BridgeRequest {
   uint64_t id = 0;
   std::string command;

@@ -2,7 +2,8 @@
 // The engine's state and its WebKit handlers, shared by the wkg.* files that each wire one
 // concern: the scheme (wkg.scheme.cpp), the bridge and deliveries (wkg.bridge.cpp), what the
 // top page may load (wkg.navigation.cpp), the clipboard grant (wkg.clipboard_grant.cpp), test
-// automation (wkg.automation.cpp), the window (wkg.window.cpp) and the end (wkg.shutdown.cpp).
+// automation (wkg.automation.cpp), the hang watchdog (wkg.watchdog.cpp), the window
+// (wkg.window.cpp) and the end (wkg.shutdown.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -52,6 +53,12 @@ struct Engine::Impl {
   // Test mode, QUILLO_TEST_PAGE_LOG: a line per page start, call and delivered event, so a test
   // can follow the page across a web-process restart (which ends the WebDriver session).
   std::FILE* page_log = nullptr;
+  // The hang watchdog: the timer running while the web process is unresponsive (0: none), and
+  // whether the shell itself ended the web process because it stayed so.
+  guint unresponsive_timer = 0;
+  bool ended_unresponsive = false;
+  // When the watchdog's unanswered ping was sent (monotonic microseconds; 0: none out).
+  gint64 ping_sent_at = 0;
   int refusals_logged = 0;
 
   Impl(Engine& engine, AppConfig& cfg, bool automation_mode);
@@ -77,6 +84,14 @@ struct Engine::Impl {
                                    gpointer data);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+  void restart_page(const char* reason);
+
+  // wkg.watchdog.cpp
+  void start_watchdog();
+  static gboolean on_watchdog_tick(gpointer data);
+  void end_unresponsive_web_process();
+  static void on_responsiveness_changed(WebKitWebView* view, GParamSpec*, gpointer data);
+  static gboolean on_unresponsive_too_long(gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   void load_start_page();
   void note_refused_navigation(const char* uri);

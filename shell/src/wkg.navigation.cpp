@@ -1,6 +1,8 @@
 // What the web view may load: the top page stays the workbench page, no app page is framed, no
 // new windows, and a crashed web process gets the page loaded again.
 
+#include <utility>
+
 #include "navigation_policy.hpp"
 #include "wkg.engine_impl.hpp"
 
@@ -53,10 +55,36 @@ void Engine::Impl::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   }
 }
 
-// A crashed web process leaves a blank window; start the page again (the page's state lives
-// in browser storage and the project folder).
+// An ended web process leaves a blank window; start the page again (the page's state lives in
+// browser storage and the project folder) and tell the new page why, so it does not run the
+// canvas that was running again on its own.
 void Engine::Impl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) static_cast<Impl*>(data)->load_start_page();
+  auto* impl = static_cast<Impl*>(data);
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      impl->restart_page("crashed");
+      break;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      impl->restart_page("memory");
+      break;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      // Only the watchdog ends it; anything else (the window closing) is not restarted.
+      if (std::exchange(impl->ended_unresponsive, false)) impl->restart_page("unresponsive");
+      break;
+  }
+}
+
+void Engine::Impl::restart_page(const char* reason) {
+  if (!view) return;
+  if (unresponsive_timer) {
+    g_source_remove(unresponsive_timer);
+    unresponsive_timer = 0;
+  }
+  ping_sent_at = 0;
+  // The old page is gone: the event waits for the new page's bridge like one sent at start.
+  bridge_ready = false;
+  self.emit(std::string(kWebProcessRestartedEvent), json{{"reason", reason}});
+  load_start_page();
 }
 
 void Engine::Impl::load_start_page() {

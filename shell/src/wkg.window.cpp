@@ -84,6 +84,7 @@ std::string Engine::Impl::open() {
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated), this);
+  g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(&Impl::on_responsiveness_changed), this);
   g_signal_connect(view, "create", G_CALLBACK(&Impl::on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(&Impl::on_close), this);
   g_signal_connect(view, "permission-request", G_CALLBACK(&Impl::on_permission_request), this);
@@ -98,6 +99,7 @@ std::string Engine::Impl::open() {
   g_main_web_view = view;
 
   load_start_page();
+  start_watchdog();
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return {};

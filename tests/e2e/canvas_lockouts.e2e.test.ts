@@ -152,7 +152,24 @@ describe('canvas isolation', () => {
       }`,
     );
     // The second load of the page starts and calls the shell again.
-    await waitForPageLog(log, /^2 ready$/);
+    await waitForPageLog(log, /^2 event web-process-restarted \{"reason":"memory"\}$/);
     await waitForPageLog(log, /^2 call /);
+  });
+});
+
+describe('hang watchdog', () => {
+  it('ends a web process that a canvas keeps busy and loads the workbench again', async () => {
+    sandbox = makeSandbox();
+    const log = path.join(sandbox.root, 'page.log');
+    // The shipped limit (4 s), set here since the harness waits longer by default.
+    program = await startProgram({ sandbox, env: { QUILLO_TEST_PAGE_LOG: log, QUILLO_TEST_UNRESPONSIVE_MS: '4000' } });
+    const { browser } = program;
+    await enterCanvasFrame(browser);
+    const hungAt = Date.now();
+    await inPage(browser, `() => { setTimeout(() => { while (true) {} }, 0); }`);
+    // The page loaded after the restart is told why, and calls the shell again.
+    await waitForPageLog(log, /^2 event web-process-restarted \{"reason":"unresponsive"\}$/, 15_000);
+    await waitForPageLog(log, /^2 call /, 15_000 - (Date.now() - hungAt));
+    console.log(`the workbench answered again ${((Date.now() - hungAt) / 1000).toFixed(1)} s after the canvas hung`);
   });
 });

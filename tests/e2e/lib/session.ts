@@ -83,7 +83,9 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     cwd: cwd ?? sandbox.home,
-    env: { ...process.env, ...sandbox.env, QUILLO_AUTOMATION: '1', ...env },
+    // A loaded test machine can keep a start busy for seconds: the hang watchdog waits longer
+    // here than for users, unless a test sets its own limit.
+    env: { ...process.env, ...sandbox.env, QUILLO_AUTOMATION: '1', QUILLO_TEST_UNRESPONSIVE_MS: '60000', ...env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let driverLog = '';
