@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import type { Page } from 'playwright-core';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
 import { startStaticServer, type Route, type StaticServer } from '@quillo/common/testing/staticServer';
-import { buildSite } from '../../share-view/tests/pages';
+import { publishSite, type Site } from '../../share-view/tests/pages';
 import { componentName, stripModuleLines, VIEWER_TEXTS } from '../viewer';
 
 const require = createRequire(import.meta.url);
@@ -27,7 +27,7 @@ describe('reading App.jsx', () => {
 });
 
 describe('the viewer page in Chromium', () => {
-  let site: Awaited<ReturnType<typeof buildSite>>;
+  let site: Site;
   let server: StaticServer;
   let cdn: StaticServer;
   let browser: TestBrowser;
@@ -36,15 +36,14 @@ describe('the viewer page in Chromium', () => {
 
   beforeAll(async () => {
     cdn = await startStaticServer({ routes: cdnRoutes });
-    site = await buildSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin });
-    server = await startStaticServer({ root: site.dist, routes });
+    site = await publishSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin }, routes);
+    server = site.server;
     browser = await launchChromium();
   });
   afterAll(async () => {
     await browser?.close();
-    await server?.close();
+    await site?.close();
     await cdn?.close();
-    await site?.remove();
   });
 
   async function open(app: string | null): Promise<Page> {
@@ -119,7 +118,7 @@ describe('the viewer page in Chromium', () => {
 });
 
 describe('the viewer with an analytics key', () => {
-  let site: Awaited<ReturnType<typeof buildSite>>;
+  let site: Site;
   let server: StaticServer;
   let ingestion: StaticServer;
   let browser: TestBrowser;
@@ -129,15 +128,17 @@ describe('the viewer with an analytics key', () => {
     ingestion = await startStaticServer({
       routes: { '/static/array.js': { body: 'window.__queued = { init: window.posthog._i, calls: window.posthog };', type: 'text/javascript' } },
     });
-    site = await buildSite({ VITE_ANALYTICS_PROJECT_KEY: 'phc_test', VITE_ANALYTICS_HOST: ingestion.origin, VITE_SCRIPT_CDN_BASE_URL: ingestion.origin });
-    server = await startStaticServer({ root: site.dist, routes: { '/viewer/App.jsx': { body: 'const App = () => <p id="p">ok</p>;\nexport default App;' } } });
+    site = await publishSite(
+      { VITE_ANALYTICS_PROJECT_KEY: 'phc_test', VITE_ANALYTICS_HOST: ingestion.origin, VITE_SCRIPT_CDN_BASE_URL: ingestion.origin },
+      { '/viewer/App.jsx': { body: 'const App = () => <p id="p">ok</p>;\nexport default App;' } },
+    );
+    server = site.server;
     browser = await launchChromium();
   });
   afterAll(async () => {
     await browser?.close();
-    await server?.close();
+    await site?.close();
     await ingestion?.close();
-    await site?.remove();
   });
 
   it('starts analytics with the private options and sends viewer_opened and viewer_pdf_exported', async () => {
