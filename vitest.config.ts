@@ -9,7 +9,7 @@ export default defineConfig({
         test: {
           name: 'unit',
           environment: 'jsdom',
-          include: ['web/common/src/**/*.test.{ts,tsx}', 'workbench/web/src/**/*.test.{ts,tsx}', 'runtime/web/src/**/*.test.{ts,tsx}'],
+          include: ['web/common/src/**/*.test.{ts,tsx}', 'web/feedback/src/**/*.test.{ts,tsx}', 'web/feedback/scripts/**/*.test.ts', 'workbench/web/src/**/*.test.{ts,tsx}', 'runtime/web/src/**/*.test.{ts,tsx}'],
           exclude: ['**/*.page.test.ts', '**/node_modules/**'],
         },
       },

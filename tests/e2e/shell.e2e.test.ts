@@ -138,3 +138,49 @@ describe('canvas origin boundary', () => {
     expect(existsSync(marker)).toBe(false);
   });
 });
+
+describe('clipboard grant', () => {
+  it('lets the workbench page read what another program copied, never a canvas frame', async () => {
+    sandbox = makeSandbox();
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    await inPage(browser, `() => window.__QUILLO__.invoke('clipboard.writeText', { text: 'copied elsewhere' })`);
+    // A click gives each read the user gesture a clipboard read needs.
+    const readOnClick = `() => {
+      const button = document.createElement('button');
+      button.id = 'read';
+      button.textContent = 'read';
+      button.style.cssText = 'position:fixed;left:0;top:0;z-index:2147483647';
+      button.onclick = () => navigator.clipboard.readText().then(
+        (text) => (window.readResult = 'read: ' + text),
+        (e) => (window.readResult = 'refused: ' + e.name));
+      document.body.appendChild(button);
+    }`;
+    const result = async () => {
+      await (await browser.$('#read')).click();
+      await browser.waitUntil(async () => (await browser.execute(() => typeof (window as any).readResult)) === 'string', {
+        timeout: 10_000,
+        timeoutMsg: 'the clipboard read did not settle',
+      });
+      return browser.execute(() => (window as any).readResult as string);
+    };
+
+    await inPage(browser, readOnClick);
+    expect(await result()).toBe('read: copied elsewhere');
+
+    await inPage(
+      browser,
+      `() => new Promise((resolve) => {
+        const frame = document.createElement('iframe');
+        frame.id = 'probe';
+        frame.style.cssText = 'position:fixed;left:0;top:0;z-index:2147483647';
+        frame.src = 'quillo://canvas/canvas-runtime/index.html';
+        frame.onload = () => resolve(null);
+        document.body.appendChild(frame);
+      })`,
+    );
+    await browser.switchFrame(await browser.$('#probe'));
+    await inPage(browser, readOnClick);
+    expect(await result()).toBe('refused: NotAllowedError');
+  });
+});

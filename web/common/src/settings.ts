@@ -12,6 +12,8 @@ function setting(name: string, fallback: string): string {
 export const ESM_CDN_BASE_URL = setting('VITE_ESM_CDN_BASE_URL', 'https://esm.sh');
 /** Base URL of the public script CDN (no trailing slash). */
 export const SCRIPT_CDN_BASE_URL = setting('VITE_SCRIPT_CDN_BASE_URL', 'https://cdn.jsdelivr.net/npm');
+/** How long one CDN module import may take, in milliseconds; a positive number, else 20000. */
+export const CDN_MODULE_TIMEOUT_MS = Number(env.VITE_CDN_MODULE_TIMEOUT_MS) > 0 ? Number(env.VITE_CDN_MODULE_TIMEOUT_MS) : 20_000;
 /** Project key of the product-analytics service; empty (the shipped default) leaves analytics off. */
 export const ANALYTICS_PROJECT_KEY = setting('VITE_ANALYTICS_PROJECT_KEY', '');
 /** Ingestion address of the product-analytics service (no trailing slash). */

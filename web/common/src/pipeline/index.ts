@@ -1,7 +1,7 @@
 // The component pipeline as the canvas frame uses it, and the pieces another host page builds
 // its own pipeline from (`createPipeline` with its own options).
 import type { FrameToHostMessage } from '../frame/protocol';
-import { ESM_CDN_BASE_URL, SCRIPT_CDN_BASE_URL } from '../settings';
+import { CDN_MODULE_TIMEOUT_MS, ESM_CDN_BASE_URL, SCRIPT_CDN_BASE_URL } from '../settings';
 import { formatRuntimeError } from './errors';
 import { createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact } from './pipeline';
 import type { ReactDomClientLike, ReactRootLike } from './reactTypes';
@@ -20,10 +20,8 @@ export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, 
 export const FRAME_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default Component;'";
 export const PAGE_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default'.";
 
-const env: Record<string, string | undefined> = (import.meta as { env?: Record<string, string | undefined> }).env ?? {};
-
-/** How long a CDN module import may take; a build setting so tests can shorten it. */
-export const MODULE_TIMEOUT_MS = Number(env.VITE_CDN_MODULE_TIMEOUT_MS) > 0 ? Number(env.VITE_CDN_MODULE_TIMEOUT_MS) : 20_000;
+/** How long a CDN module import may take (a build setting, so tests can shorten it). */
+export const MODULE_TIMEOUT_MS = CDN_MODULE_TIMEOUT_MS;
 
 /** The canvas frame: loads its own React, reports every module, posts messages to its host. */
 export function framePipelineOptions(overrides: Partial<PipelineOptions> = {}): PipelineOptions {

@@ -3,6 +3,7 @@
  * client's address or the page's address.
  */
 import type { CaptureResult } from 'posthog-js';
+import { isPlainObject } from '@quillo/common/plainObject';
 
 /** Matched exactly, letter case included, at every depth of nested objects. */
 export const SCRUBBED_KEYS: ReadonlySet<string> = new Set([
@@ -41,10 +42,6 @@ export const DROPPED_CLIENT_PROPERTIES: readonly string[] = [
   '$session_entry_referring_domain',
   '$session_entry_host',
 ];
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /** A new object without the scrubbed keys; lists and other values are copied unchanged. */
 export function scrubAnalyticsProps(properties: unknown): Record<string, unknown> {

@@ -1,19 +1,24 @@
 import cn from 'classnames';
 import { MAKER_WEB_ADDRESS } from '@quillo/common/settings';
+import { trackEvent } from '../analytics/analytics';
 import logoUrl from '../assets/logo.svg';
 import { FOCUS_RING } from '../ui/focusRing';
+import { PAGE_ACTIONS, runPageAction, type PageActionContext, type PageActionHandlers, type PageActionId } from './pageActions';
 
 export interface TopBarProps {
-  editing: boolean;
-  hasActive: boolean;
-  onLoad(): void;
-  onNew(): void;
-  onEdit(): void;
+  context: PageActionContext;
+  handlers: PageActionHandlers;
 }
 
 const DISABLED = 'disabled:cursor-not-allowed disabled:opacity-40';
+const PRIMARY = 'bg-primary text-white font-semibold enabled:hover:bg-primary-hover';
+const QUIET = 'border border-edge font-medium text-ink-soft enabled:hover:bg-surface-low';
+/** The one filled button of the bar; the others are outlined. */
+const PRIMARY_ACTION: PageActionId = 'load';
 
-export function TopBar({ editing, hasActive, onLoad, onNew, onEdit }: TopBarProps) {
+const TOP_BAR_ACTIONS = PAGE_ACTIONS.filter((action) => action.placement.includes('topBar'));
+
+export function TopBar({ context, handlers }: TopBarProps) {
   return (
     <nav aria-label="App actions" className="flex h-12 shrink-0 items-center justify-between gap-3 border-b border-edge bg-surface-container px-4">
       <div className="flex min-w-0 items-center gap-2">
@@ -21,32 +26,20 @@ export function TopBar({ editing, hasActive, onLoad, onNew, onEdit }: TopBarProp
         <span className="truncate text-sm font-semibold text-ink">ZOQ Apps by {MAKER_WEB_ADDRESS}</span>
       </div>
       <div className="flex shrink-0 items-center gap-2">
-        <button
-          type="button"
-          disabled={editing}
-          onClick={onLoad}
-          className={cn('h-8 rounded-lg bg-primary px-3 text-sm font-semibold text-white transition-colors enabled:hover:bg-primary-hover', DISABLED, FOCUS_RING)}
-        >
-          Load
-        </button>
-        <button
-          type="button"
-          disabled={editing}
-          onClick={onNew}
-          className={cn('h-8 rounded-lg border border-edge px-3 text-sm font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low', DISABLED, FOCUS_RING)}
-        >
-          New
-        </button>
-        <button
-          type="button"
-          aria-label="Edit canvas code"
-          title="Edit code"
-          disabled={!hasActive || editing}
-          onClick={onEdit}
-          className={cn('h-8 rounded-lg border border-edge px-3 text-sm font-medium text-ink-soft transition-colors enabled:hover:bg-surface-low', DISABLED, FOCUS_RING)}
-        >
-          Edit
-        </button>
+        {TOP_BAR_ACTIONS.map((action) => (
+          <button
+            key={action.id}
+            type="button"
+            aria-label={action.ariaLabel}
+            title={action.title}
+            aria-keyshortcuts={action.shortcut ? action.shortcut.text.replace('Ctrl', 'Control') : undefined}
+            disabled={!action.enabled(context)}
+            onClick={() => runPageAction(action, 'button', context, handlers, trackEvent)}
+            className={cn('h-8 rounded-lg px-3 text-sm transition-colors', action.id === PRIMARY_ACTION ? PRIMARY : QUIET, DISABLED, FOCUS_RING)}
+          >
+            {action.label}
+          </button>
+        ))}
       </div>
     </nav>
   );

@@ -220,6 +220,32 @@ describe('paste flow and editor', () => {
     expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBe('draft code!');
   });
 
+  it.each([
+    ['clicking a card', 'B.jsx'],
+    ['Duplicate', 'Duplicate'],
+    ['Delete, confirmed', 'Delete B.jsx'],
+  ])('a restored draft closed by %s leaves no note for New', async (_label, control) => {
+    seedLibrary([
+      { id: '1', name: 'A.jsx' },
+      { id: '2', name: 'B.jsx' },
+    ]);
+    localStorage.setItem(EDITOR_DRAFT_KEY, 'draft code');
+    const { user } = await start();
+    expect(editorDialog()).toHaveTextContent('Draft restored');
+    const card = within(screen.getByTestId('canvas-card-2'));
+    if (control === 'B.jsx') await user.click(card.getByTitle('B.jsx'));
+    else if (control === 'Duplicate') await user.click(card.getByRole('button', { name: 'Duplicate' }));
+    else {
+      await user.click(card.getByRole('button', { name: 'Delete B.jsx' }));
+      await user.click(card.getByRole('button', { name: 'Confirm delete B.jsx' }));
+    }
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'New' }));
+    expect(editorDialog()).not.toHaveTextContent('Draft restored');
+    expect(codeArea().value).toBe('');
+  });
+
   it('edits a canvas: fields filled, Save Changes; an empty App Name keeps the name', async () => {
     seedLibrary([
       { id: '1', name: 'Budget.jsx', code: 'old', categoryId: 'cat-finance' },

@@ -3,7 +3,6 @@ import { initAnalytics, trackEvent } from '../analytics/analytics';
 import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
-import { usePasteShortcut } from '../editor/usePasteShortcut';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
 import { readBrowserFile } from '../platform/platform';
 import { parseShareFile } from '../sharing/shareFile';
@@ -12,8 +11,10 @@ import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
-import { renderMetaFor } from './renderMeta';
+import { renderMetaFor } from '../renderer/renderMeta';
+import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
+import { usePageShortcuts } from './usePageShortcuts';
 import { TIMINGS, useTimedValue } from './useTimedValue';
 
 export const RENDER_CONTAINER_ID = 'tovik-render-container';
@@ -32,7 +33,14 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
 
-  usePasteShortcut(!activeFile && !isEditing, () => void editor.openPaste());
+  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null };
+  const actionHandlers: PageActionHandlers = {
+    load: () => void store.handleLoadClick(),
+    new: editor.openNew,
+    edit: () => activeFile && editor.openEdit(activeFile.id),
+    paste: () => void editor.openPaste(),
+  };
+  usePageShortcuts(actionContext, actionHandlers);
 
   useEffect(() => {
     let unmounted = false;
@@ -97,13 +105,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     <div className="flex h-screen flex-row overflow-hidden bg-surface font-sans text-ink antialiased">
       <Sidebar store={store} sidebar={sidebar} onEdit={editor.openEdit} />
       <div className="flex min-w-0 flex-1 flex-col">
-        <TopBar
-          editing={isEditing}
-          hasActive={activeFile !== null}
-          onLoad={() => void store.handleLoadClick()}
-          onNew={editor.openNew}
-          onEdit={() => activeFile && editor.openEdit(activeFile.id)}
-        />
+        <TopBar context={actionContext} handlers={actionHandlers} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {area}
         </div>

@@ -1,4 +1,3 @@
 export { WorkspaceShell, RENDER_CONTAINER_ID } from './WorkspaceShell';
 export type { WorkspaceShellProps } from './WorkspaceShell';
-export { renderMetaFor } from './renderMeta';
 export { TIMINGS, useTimedValue } from './useTimedValue';

@@ -1,6 +1,7 @@
 import { useId, useRef, type KeyboardEvent } from 'react';
 import cn from 'classnames';
 import type { CanvasStore } from '../store/useCanvasStore';
+import { CategorySelect } from '../ui/CategorySelect';
 import { FOCUS_RING } from '../ui/focusRing';
 import { insertTab, outdentLine, type TextEdit } from './textKeys';
 import type { EditorState } from './useEditor';
@@ -10,7 +11,8 @@ export interface EditorDialogProps {
   editor: EditorState;
 }
 
-const FIELD = cn('h-9 w-full rounded-lg border border-edge bg-surface px-3 text-sm text-ink placeholder:text-pencil', FOCUS_RING);
+const FIELD_BOX = 'h-9 w-full rounded-lg border border-edge bg-surface px-3 text-sm text-ink placeholder:text-pencil';
+const FIELD = cn(FIELD_BOX, FOCUS_RING);
 const LABEL = 'mb-1 block text-xs font-medium text-ink-soft';
 
 /** The new-canvas and edit dialog, shown over the renderer area only. */
@@ -94,14 +96,7 @@ export function EditorDialog({ store, editor }: EditorDialogProps) {
               <label htmlFor={categoryFieldId} className={LABEL}>
                 Category
               </label>
-              <select id={categoryFieldId} value={editor.categoryId} onChange={(event) => editor.setCategoryId(event.target.value)} className={FIELD}>
-                <option value="">Uncategorized</option>
-                {store.categories.map((category) => (
-                  <option key={category.id} value={category.id}>
-                    {category.name}
-                  </option>
-                ))}
-              </select>
+              <CategorySelect id={categoryFieldId} value={editor.categoryId} categories={store.categories} onChange={editor.setCategoryId} className={FIELD_BOX} />
             </div>
           </div>
           <div className="mb-1 mt-4 flex items-baseline justify-between">

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { isDroppableFileName, unsupportedDropMessage } from './droppedFile';
 import { insertTab, outdentLine } from './textKeys';
-import { isTextField } from './usePasteShortcut';
 
 describe('Tab and Shift+Tab', () => {
   it('replaces a selection over three lines with one tab', () => {
@@ -39,26 +38,5 @@ describe('dropped files', () => {
 
   it('names the refused file in quotation marks', () => {
     expect(unsupportedDropMessage('page.html')).toBe('Couldn\'t open "page.html". Try pasting the code instead.');
-  });
-});
-
-describe('text fields for the paste key', () => {
-  it.each([
-    ['<input>', true],
-    ['<input type="search">', true],
-    ['<input type="checkbox">', false],
-    ['<textarea></textarea>', true],
-    ['<select></select>', true],
-    ['<button></button>', false],
-    ['<div contenteditable="true"></div>', true],
-  ])('%s', (html, expected) => {
-    const host = document.createElement('div');
-    host.innerHTML = html;
-    document.body.append(host);
-    const element = host.firstElementChild!;
-    // jsdom does not compute isContentEditable.
-    if (element.getAttribute('contenteditable')) Object.defineProperty(element, 'isContentEditable', { value: true });
-    expect(isTextField(element)).toBe(expected);
-    host.remove();
   });
 });

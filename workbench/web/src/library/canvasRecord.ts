@@ -3,8 +3,8 @@
  * naming rules, and the record changes the workspace store applies. Every change returns a new
  * record; spreads keep the keys where they were, so stored JSON keeps its field order.
  */
+import { isPlainObject } from '@quillo/common/plainObject';
 import { defaultPackaging, normalizePackaging, type PackagingSettings } from '../packaging/packagingSettings';
-import type { CategoryTint } from './categories';
 
 export type CanvasSource = 'paste' | 'file' | 'import' | 'duplicate' | 'unknown';
 
@@ -27,7 +27,7 @@ export interface CanvasRecord {
   packaging: PackagingSettings;
   categoryId: string | null;
   /** Only on records read from the project folder: the category the file carried. */
-  category?: { name: string; tint: CategoryTint | string } | null;
+  category?: { name: string; tint: string | null } | null;
   /** Only on records read from the project folder: the file they came from. */
   _file?: string;
 }
@@ -80,15 +80,16 @@ export function storedCanvasId(value: unknown): string | null {
 }
 
 /**
- * Builds a fresh record from a stored object with the read-back defaults; other fields (such as
- * `category` and `_file`) are not carried over. Throws a TypeError for a value that is not an
- * object, which the list reader sets aside.
+ * Builds a fresh record from a stored object with the read-back defaults (browser storage and
+ * project files alike); other fields (such as `category` and `_file`) are not carried over.
+ * `fallbackSource` is the source of a record that names none. Throws a TypeError for a value
+ * that is not an object, which the list reader sets aside.
  */
-export function normalizeCanvasRecord(stored: unknown): CanvasRecord {
-  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) {
+export function normalizeCanvasRecord(stored: unknown, fallbackSource: CanvasSource = 'unknown'): CanvasRecord {
+  if (!isPlainObject(stored)) {
     throw new TypeError(`a canvas record must be an object, not ${stored === null ? 'null' : Array.isArray(stored) ? 'a list' : typeof stored}`);
   }
-  const value = stored as Record<string, unknown>;
+  const value = stored;
   // One clock reading per record, so a record without times gets createdAt equal to updatedAt.
   const nowMs = Date.now();
   const now = isoTime(nowMs);
@@ -102,7 +103,7 @@ export function normalizeCanvasRecord(stored: unknown): CanvasRecord {
     code: typeof value.code === 'string' ? value.code : '',
     createdAt: createdAt ?? now,
     updatedAt: storedText(value.updatedAt) ?? createdAt ?? now,
-    source: CANVAS_SOURCES.includes(source as CanvasSource) ? (source as CanvasSource) : 'unknown',
+    source: CANVAS_SOURCES.includes(source as CanvasSource) ? (source as CanvasSource) : fallbackSource,
     packaging: normalizePackaging(value.packaging, name),
     categoryId: storedText(value.categoryId),
   };

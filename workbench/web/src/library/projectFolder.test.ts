@@ -1,20 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { defaultPackaging } from '../packaging/packagingSettings';
+import { serializeProjectFile } from './canvasFile';
 import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES } from './categories';
-import {
-  NOT_A_PROJECT_FILE,
-  categoriesById,
-  loadProjectFolder,
-  parseProjectFile,
-  projectFileNames,
-  sanitizeFileStem,
-  saveProjects,
-  serializeProjectFile,
-  snapshotProjectFiles,
-  type KnownFiles,
-} from './projectFolder';
+import { categoriesById, loadProjectFolder, projectFileNames, sanitizeFileStem, saveProjects, snapshotProjectFiles, type KnownFiles } from './projectFolder';
+import { testRecord } from '../testing/canvasRecords';
 
 const DOCS = '/home/me/Documents';
 const PROJECTS = `${DOCS}/ZOQ Apps Projects`;
@@ -26,19 +16,7 @@ beforeEach(() => {
 });
 afterEach(() => shell.uninstall());
 
-function record(id: string, name: string, extra: Partial<CanvasRecord> = {}): CanvasRecord {
-  return {
-    id,
-    name,
-    code: `code of ${name}`,
-    createdAt: `2026-01-01T00:00:0${id.length % 10}.000Z`,
-    updatedAt: '2026-01-02T00:00:00.000Z',
-    source: 'paste',
-    packaging: defaultPackaging(name),
-    categoryId: null,
-    ...extra,
-  };
-}
+const record = testRecord;
 
 const byId = categoriesById(DEFAULT_CATEGORIES);
 const save = (list: CanvasRecord[], known: KnownFiles, options: Parameters<typeof saveProjects>[3] = {}) =>
@@ -76,88 +54,6 @@ describe('file names', () => {
   ])('names %j in library order as %j', (names, files) => {
     const list = names.map((name, i) => ({ id: String(i), name }));
     expect([...projectFileNames(list).values()]).toEqual(files);
-  });
-});
-
-describe('the file format', () => {
-  it('writes the keys in order, two-space indented, no final line feed', () => {
-    const r = record('1700000000000', 'Budget.jsx', { categoryId: 'cat-finance', packaging: { ...defaultPackaging('Budget.jsx'), iconPath: '/i.png' } });
-    expect(serializeProjectFile(r, { name: 'Finance', tint: 'sage' }, '2026-02-02T00:00:00.000Z')).toBe(`{
-  "schema": "quillo-desk/canvas@1",
-  "id": "1700000000000",
-  "name": "Budget.jsx",
-  "code": "code of Budget.jsx",
-  "packaging": {
-    "appName": "Budget",
-    "windowTitle": "Budget",
-    "bundleId": "com.brevaneworks.budget",
-    "iconPath": "/i.png"
-  },
-  "category": {
-    "name": "Finance",
-    "tint": "sage"
-  },
-  "categoryId": "cat-finance",
-  "source": "paste",
-  "createdAt": "2026-01-01T00:00:03.000Z",
-  "updatedAt": "2026-01-02T00:00:00.000Z",
-  "sharedAt": "2026-02-02T00:00:00.000Z"
-}`);
-  });
-
-  it('reads back what it writes', () => {
-    const r = record('42', 'x.jsx', { categoryId: 'cat-fun' });
-    expect(parseProjectFile(serializeProjectFile(r, { name: 'Fun', tint: 'blush' }))).toEqual({ ...r, category: { name: 'Fun', tint: 'blush' } });
-  });
-
-  it.each([
-    ['not JSON', 'nope', SyntaxError],
-    ['an array', '[]', NOT_A_PROJECT_FILE],
-    ['another schema', '{"schema":"x","name":"a","code":"b"}', NOT_A_PROJECT_FILE],
-    ['a numeric code', '{"schema":"quillo-desk/canvas@1","name":"a","code":1}', NOT_A_PROJECT_FILE],
-  ])('refuses %s', (_label, text, error) => {
-    expect(() => parseProjectFile(text)).toThrow(error as never);
-  });
-
-  it('checks every field so an odd value takes its default', () => {
-    vi.useFakeTimers({ now: new Date('2026-03-03T00:00:00.000Z') });
-    try {
-      const parsed = parseProjectFile(
-        JSON.stringify({
-          schema: 'quillo-desk/canvas@1',
-          id: 17,
-          name: 'Odd.jsx',
-          code: '',
-          packaging: 'big',
-          category: 'Finance',
-          categoryId: 5,
-          source: 'alien',
-          createdAt: 1700000000000,
-          updatedAt: {},
-        }),
-      );
-      expect(parsed).toEqual({
-        id: '17',
-        name: 'Odd.jsx',
-        code: '',
-        createdAt: '2026-03-03T00:00:00.000Z',
-        updatedAt: '2026-03-03T00:00:00.000Z',
-        source: 'import',
-        packaging: defaultPackaging('Odd.jsx'),
-        categoryId: null,
-        category: null,
-      });
-    } finally {
-      vi.useRealTimers();
-    }
-  });
-
-  it('gives a share file (no id) a fresh id, source "import" and the time of reading', () => {
-    const parsed = parseProjectFile('{"schema":"quillo-desk/canvas@1","name":"S.jsx","code":"c","category":{"name":"Fun"}}');
-    expect(parsed.id).toMatch(/^\d+-[0-9a-z]{0,6}$/);
-    expect(parsed.source).toBe('import');
-    expect(parsed.updatedAt).toBe(parsed.createdAt);
-    expect(parsed.category).toEqual({ name: 'Fun', tint: null });
   });
 });
 

@@ -1,29 +1,30 @@
 /**
  * The library as files: one canvas file per canvas in "ZOQ Apps Projects" in the user's
- * Documents folder. File names, the file format, reading the folders and the write pass.
+ * Documents folder. File names, reading the folders and the write pass; the file format itself
+ * is `canvasFile.ts`.
  *
  * Writes go to a temporary file in the same folder that is then renamed over the target, so a
  * crash leaves either the old or the new file, never half of one. A file whose content would
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
 import { fs, path as shellPath, type DirEntry } from '@quillo/common/pageApi/index';
-import { CANVAS_SOURCES, freshCanvasId, storedCanvasId, type CanvasRecord, type CanvasSource } from './canvasRecord';
+import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
-import { normalizePackaging } from '../packaging/packagingSettings';
 import {
   CANVAS_FILE_SCHEMA,
   SHARE_FILE_EXTENSION,
-  carriedCategory,
   isCanvasFileName,
-  isPlainObject,
-  type SharedCategory,
-} from '../sharing/shareFile';
+  parseProjectFile,
+  serializeProjectFile,
+  type CarriedCategory,
+  type ProjectRecord,
+} from './canvasFile';
 
 export { CANVAS_FILE_SCHEMA, SHARE_FILE_EXTENSION, isCanvasFileName };
+export type { CarriedCategory, ProjectRecord };
 
 export const PROJECTS_FOLDER_NAME = 'ZOQ Apps Projects';
 export const LEGACY_PROJECTS_FOLDER_NAME = 'Quillo Desk Projects';
-export const NOT_A_PROJECT_FILE = 'Not a valid ZOQ Apps project file.';
 
 /** The file-system calls this module makes; tests and callers may pass a substitute. */
 export interface ProjectFs {
@@ -52,11 +53,6 @@ export const shellProjectFs: ProjectFs = {
 
 /** `record id -> file name` in the projects folder, as last written (or found at load). */
 export type KnownFiles = Map<string, string>;
-
-export type CarriedCategory = SharedCategory;
-
-/** A record read from a canvas file: the category it carried and the file it came from. */
-export type ProjectRecord = Omit<CanvasRecord, 'category' | '_file'> & { category: CarriedCategory | null; _file?: string };
 
 // Folder paths
 
@@ -139,69 +135,6 @@ export function projectFileCategory(
 ): { name: string; tint: string } | null {
   const category = record.categoryId ? byId.get(record.categoryId) : undefined;
   return category ? { name: category.name, tint: category.tint } : null;
-}
-
-export function serializeProjectFile(
-  record: CanvasRecord,
-  category: { name: string; tint: string | null } | null,
-  now: string = new Date().toISOString(),
-): string {
-  const file = {
-    schema: CANVAS_FILE_SCHEMA,
-    id: String(record.id),
-    name: record.name,
-    code: typeof record.code === 'string' ? record.code : '',
-    packaging: normalizePackaging(record.packaging, record.name),
-    category: category ? { name: category.name, tint: category.tint } : null,
-    categoryId: record.categoryId ?? null,
-    source: record.source ?? 'unknown',
-    createdAt: record.createdAt || now,
-    updatedAt: record.updatedAt || now,
-    sharedAt: now,
-  };
-  return JSON.stringify(file, null, 2);
-}
-
-/**
- * The part of a file's text that decides whether it must be written again: the text with its
- * `sharedAt` blanked. Files written by a pass and files found at load compare alike.
- */
-export function comparableFileText(text: string): string | null {
-  try {
-    const parsed: unknown = JSON.parse(text);
-    if (!isPlainObject(parsed)) return null;
-    if ('sharedAt' in parsed) parsed.sharedAt = '';
-    return JSON.stringify(parsed, null, 2);
-  } catch {
-    return null;
-  }
-}
-
-function nonEmptyText(value: unknown): string | null {
-  return typeof value === 'string' && value !== '' ? value : null;
-}
-
-/** Reads a canvas file; every field is checked, so one odd value never spoils the folder. */
-export function parseProjectFile(text: string): ProjectRecord {
-  const parsed: unknown = JSON.parse(text);
-  if (!isPlainObject(parsed) || parsed.schema !== CANVAS_FILE_SCHEMA) throw new Error(NOT_A_PROJECT_FILE);
-  const { name, code } = parsed;
-  if (typeof name !== 'string' || typeof code !== 'string') throw new Error(NOT_A_PROJECT_FILE);
-  const nowMs = Date.now();
-  const now = new Date(nowMs).toISOString();
-  const createdAt = nonEmptyText(parsed.createdAt);
-  const source = parsed.source;
-  return {
-    id: storedCanvasId(parsed.id) ?? freshCanvasId(nowMs),
-    name,
-    code,
-    createdAt: createdAt ?? now,
-    updatedAt: nonEmptyText(parsed.updatedAt) ?? createdAt ?? now,
-    source: CANVAS_SOURCES.includes(source as CanvasSource) ? (source as CanvasSource) : 'import',
-    packaging: normalizePackaging(parsed.packaging, name),
-    categoryId: nonEmptyText(parsed.categoryId),
-    category: carriedCategory(parsed.category),
-  };
 }
 
 // Reading

@@ -3,7 +3,7 @@ import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { defaultPackaging } from '../packaging/packagingSettings';
 import type { CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES, type Category } from './categories';
-import { serializeProjectFile } from './projectFolder';
+import { serializeProjectFile } from './canvasFile';
 import { PROJECT_SYNC_JOURNAL_KEY, createProjectSync, type LibrarySnapshot, type ProjectSync } from './projectFolderSync';
 
 const PROJECTS = '/home/me/Documents/ZOQ Apps Projects';

@@ -10,9 +10,9 @@
 import type { CanvasRecord } from './canvasRecord';
 import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
+import { comparableFileText } from './canvasFile';
 import {
   categoriesById,
-  comparableFileText,
   loadProjectFolder,
   saveProjects,
   shellProjectFs,

@@ -2,6 +2,7 @@
 // back from storage goes through it, so the dialog and the diagnostic report see one shape.
 
 import type { CanvasKind, LoadReport } from '@quillo/common/frame/protocol';
+import { isPlainObject } from '@quillo/common/plainObject';
 
 export interface RenderLogDependency {
   name: string;
@@ -27,9 +28,6 @@ export const LOAD_LOG_LIMIT = 50;
 
 type Loose = Record<string, unknown>;
 
-function isObject(value: unknown): value is Loose {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /** The value as text; null for absent values and the empty text. */
 function textOrNull(value: unknown): string | null {
@@ -43,7 +41,7 @@ function textOr(value: unknown, fallback: string): string {
 }
 
 export function normaliseDependency(raw: unknown): RenderLogDependency {
-  const dep: Loose = isObject(raw) ? raw : typeof raw === 'string' ? { name: raw } : {};
+  const dep: Loose = isPlainObject(raw) ? raw : typeof raw === 'string' ? { name: raw } : {};
   return {
     name: dep.name === undefined || dep.name === null ? 'unknown' : String(dep.name),
     source: dep.source === undefined || dep.source === null ? 'unknown' : String(dep.source),
@@ -95,7 +93,7 @@ export function parseStoredLog(text: string | null): RenderLogEntry[] {
   }
   if (!Array.isArray(value)) return [];
   return value
-    .filter(isObject)
+    .filter(isPlainObject)
     .slice(0, LOAD_LOG_LIMIT)
     .map((entry) => normaliseEntry(entry, ''));
 }

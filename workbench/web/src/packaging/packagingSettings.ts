@@ -2,6 +2,7 @@
  * How a canvas is packaged as a standalone app: the settings record every canvas carries, the
  * default it gets from its name, and the validation that gates a build. Pure functions only.
  */
+import { isPlainObject } from '@quillo/common/plainObject';
 
 /** Key order matters: records are stored as JSON, and this is the order the default is built in. */
 export interface PackagingSettings {
@@ -98,8 +99,4 @@ export function validatePackaging(settings: Partial<PackagingSettings> | null | 
   else if (!BUNDLE_ID_PATTERN.test(bundleId)) errors.push(PACKAGING_MESSAGES.bundleIdFormat);
 
   return { valid: errors.length === 0, errors };
-}
-
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }

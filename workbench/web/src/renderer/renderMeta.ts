@@ -12,3 +12,13 @@ export interface RenderMeta {
 
 /** The frame page on the canvas origin (a different origin from the workbench page). */
 export const CANVAS_FRAME_URL = `quillo://canvas${FRAME_PAGE_PATH}`;
+
+/** A canvas's meta: the packaging's app name as it is (even empty), the canvas name only when there is none. */
+export function renderMetaFor(record: { id: string; name: string; packaging?: unknown }): RenderMeta {
+  const appName = (record.packaging as { appName?: unknown } | null | undefined)?.appName;
+  return {
+    project: typeof appName === 'string' ? appName : record.name,
+    file: record.name,
+    id: record.id,
+  };
+}

@@ -1,8 +1,10 @@
-import { memo, useRef } from 'react';
+import { memo } from 'react';
 import cn from 'classnames';
 import { stripExtension, type CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
+import { CategorySelect } from '../ui/CategorySelect';
 import { FOCUS_RING } from '../ui/focusRing';
+import { InlineNameField } from '../ui/InlineNameField';
 import { cardMetaLine } from './search';
 
 export interface CanvasCardProps {
@@ -44,7 +46,12 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
     >
       {active && <span aria-hidden="true" className="absolute inset-y-0 left-0 w-[3px] bg-primary" />}
       {renaming ? (
-        <RenameField canvas={canvas} onEnd={props.onEndRename} />
+        <InlineNameField
+          initial={name}
+          label={`Rename ${name}`}
+          onEnd={(value) => props.onEndRename(canvas.id, value)}
+          className="w-full rounded-lg border border-edge bg-surface px-2 py-1 text-sm text-ink"
+        />
       ) : (
         <button
           type="button"
@@ -85,48 +92,15 @@ export const CanvasCard = memo(function CanvasCard(props: CanvasCardProps) {
             </button>
             {armed && <span aria-hidden="true" className="h-0.5 w-full origin-left animate-shrink-bar bg-error/40" />}
           </span>
-          <select
-            aria-label={`Category for ${name}`}
+          <CategorySelect
+            label={`Category for ${name}`}
             value={canvas.categoryId ?? ''}
-            onChange={(event) => props.onCategory(canvas.id, event.target.value)}
-            className={cn('ml-auto min-w-0 max-w-[112px] flex-1 appearance-none truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft', FOCUS_RING)}
-          >
-            <option value="">Uncategorized</option>
-            {categories.map((category) => (
-              <option key={category.id} value={category.id}>
-                {category.name}
-              </option>
-            ))}
-          </select>
+            categories={categories}
+            onChange={(categoryId) => props.onCategory(canvas.id, categoryId)}
+            className="ml-auto min-w-0 max-w-[112px] flex-1 appearance-none truncate rounded-md border border-edge bg-surface px-1 py-0.5 text-[11px] text-ink-soft"
+          />
         </div>
       )}
     </div>
   );
 });
-
-function RenameField({ canvas, onEnd }: { canvas: CanvasRecord; onEnd(id: string, name: string | null): void }) {
-  const ended = useRef(false);
-  const end = (name: string | null) => {
-    if (ended.current) return;
-    ended.current = true;
-    onEnd(canvas.id, name);
-  };
-  return (
-    <input
-      autoFocus
-      defaultValue={canvas.name}
-      aria-label={`Rename ${canvas.name}`}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          end(event.currentTarget.value);
-        } else if (event.key === 'Escape') {
-          event.preventDefault();
-          end(null);
-        }
-      }}
-      onBlur={(event) => end(event.currentTarget.value)}
-      className={cn('w-full rounded-lg border border-edge bg-surface px-2 py-1 text-sm text-ink', FOCUS_RING)}
-    />
-  );
-}

@@ -1,9 +1,9 @@
-import { useRef } from 'react';
 import cn from 'classnames';
 import { ChevronDown } from 'lucide-react';
 import { CATEGORY_TINTS, UNCATEGORIZED_ID, tintStyle, type CanvasGroup } from '../library/categories';
 import type { CanvasRecord } from '../library/canvasRecord';
 import { FOCUS_RING } from '../ui/focusRing';
+import { InlineNameField } from '../ui/InlineNameField';
 
 export interface GroupHeaderProps {
   group: CanvasGroup<CanvasRecord>;
@@ -45,7 +45,14 @@ export function GroupHeader({ group, open, renaming, colourOpen, ...on }: GroupH
           )}
           {!renaming && <span className="text-[11px] tabular-nums text-pencil">{group.canvases.length}</span>}
         </button>
-        {renaming && <CategoryRenameField id={category.id} name={name} onEnd={on.onEndRename} />}
+        {renaming && (
+          <InlineNameField
+            initial={name}
+            label={`Rename ${name}`}
+            onEnd={(value) => on.onEndRename(category.id, value)}
+            className="min-w-0 flex-1 rounded-md border border-edge bg-surface px-1.5 py-0.5 text-xs text-ink"
+          />
+        )}
         {real && !renaming && (
           <>
             <button type="button" aria-label={`Recolour ${name}`} aria-expanded={colourOpen} onClick={() => on.onToggleColour(category.id)} className={cn('rounded-full p-1', FOCUS_RING)}>
@@ -74,33 +81,5 @@ export function GroupHeader({ group, open, renaming, colourOpen, ...on }: GroupH
         </div>
       )}
     </div>
-  );
-}
-
-function CategoryRenameField({ id, name, onEnd }: { id: string; name: string; onEnd(id: string, name: string | null): void }) {
-  const ended = useRef(false);
-  const end = (value: string | null) => {
-    if (ended.current) return;
-    ended.current = true;
-    onEnd(id, value);
-  };
-  return (
-    <input
-      autoFocus
-      defaultValue={name}
-      aria-label={`Rename ${name}`}
-      onClick={(event) => event.stopPropagation()}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          end(event.currentTarget.value);
-        } else if (event.key === 'Escape') {
-          event.preventDefault();
-          end(null);
-        }
-      }}
-      onBlur={(event) => end(event.currentTarget.value)}
-      className={cn('min-w-0 flex-1 rounded-md border border-edge bg-surface px-1.5 py-0.5 text-xs text-ink', FOCUS_RING)}
-    />
   );
 }

@@ -5,6 +5,7 @@ import { trackEvent } from '../analytics/analytics';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { CanvasStore } from '../store/useCanvasStore';
 import { FOCUS_RING } from '../ui/focusRing';
+import { InlineNameField } from '../ui/InlineNameField';
 import { CanvasCard } from './CanvasCard';
 import { GroupHeader } from './GroupHeader';
 import { listRows, rowOffsets, visibleRange, type ListRow } from './listRows';
@@ -368,54 +369,34 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
 }
 
 function NewCategory({ store, sidebar }: { store: CanvasStore; sidebar: SidebarState }) {
-  const ended = useRef(false);
   if (!sidebar.newCategoryOpen) {
     return (
       <button
         type="button"
-        onClick={() => {
-          ended.current = false;
-          sidebar.setNewCategoryOpen(true);
-        }}
+        onClick={() => sidebar.setNewCategoryOpen(true)}
         className={cn('mt-2 h-9 w-full rounded-lg border border-dashed border-edge text-xs font-medium text-pencil transition-colors hover:border-primary hover:text-primary', FOCUS_RING)}
       >
         + New category
       </button>
     );
   }
-  const close = () => {
-    sidebar.setNewCategoryOpen(false);
-    sidebar.setNewCategoryText('');
-  };
-  const commit = () => {
-    if (ended.current) return;
-    ended.current = true;
-    const name = sidebar.newCategoryText.trim();
+  const end = (typed: string | null) => {
+    const name = typed?.trim() ?? '';
     if (name !== '') {
       const category = store.addCategory(name);
       sidebar.announce(`Added category ${category.name}`);
     }
-    close();
+    sidebar.setNewCategoryOpen(false);
+    sidebar.setNewCategoryText('');
   };
   return (
-    <input
-      autoFocus
-      value={sidebar.newCategoryText}
+    <InlineNameField
+      initial={sidebar.newCategoryText}
       placeholder="Category name"
-      aria-label="New category name"
-      onChange={(event) => sidebar.setNewCategoryText(event.target.value)}
-      onKeyDown={(event) => {
-        if (event.key === 'Enter') {
-          event.preventDefault();
-          commit();
-        } else if (event.key === 'Escape') {
-          event.preventDefault();
-          ended.current = true;
-          close();
-        }
-      }}
-      onBlur={commit}
-      className={cn('mt-2 h-9 w-full rounded-lg border border-edge bg-surface px-2 text-xs text-ink placeholder:text-pencil', FOCUS_RING)}
+      label="New category name"
+      onChange={sidebar.setNewCategoryText}
+      onEnd={end}
+      className="mt-2 h-9 w-full rounded-lg border border-edge bg-surface px-2 text-xs text-ink placeholder:text-pencil"
     />
   );
 }

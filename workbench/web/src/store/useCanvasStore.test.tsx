@@ -3,7 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { trackEvent } from '../analytics/analytics';
 import { CANVAS_LIST_KEY, EDITOR_DRAFT_KEY } from '../library/canvasStorage';
 import { CATEGORIES_KEY, DEFAULT_CATEGORIES } from '../library/categories';
-import { defaultPackaging } from '../packaging/packagingSettings';
 import { serializeShareFile } from '../sharing/shareFile';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { useCanvasStore, type CanvasStore } from './useCanvasStore';
@@ -90,136 +89,11 @@ describe('start', () => {
   });
 });
 
-describe('editor', () => {
-  it('saves a new canvas: named, prepared, appended, active, editor closed, with its event', async () => {
-    const hook = await mountStore();
-    act(() => store(hook).startNewFile('export default () => null;'));
-    expect(store(hook)).toMatchObject({ isEditing: true, activeFile: null });
-    expect(events('canvas_paste_started')).toEqual([{ has_initial_code: true }]);
-    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBe('export default () => null;');
-
-    act(() => store(hook).saveNewFile('  Budget ', 'cat-finance'));
-    const saved = store(hook).canvases[0];
-    expect(saved).toMatchObject({ name: 'Budget.jsx', code: prepared('export default () => null;'), source: 'paste', categoryId: 'cat-finance' });
-    expect(store(hook)).toMatchObject({ isEditing: false, editCode: '', draftRestored: false });
-    expect(store(hook).activeFile).toBe(saved);
-    expect(events('canvas_saved')).toEqual([{ source: 'paste', size: 'xs', total_canvases: 1, categorized: true }]);
-    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBeNull();
-  });
-
-  it('leaves HTML unprepared', async () => {
-    const hook = await mountStore();
-    const saved = await newCanvas(hook, '<!doctype html><p>hi</p>', 'Page.html');
-    expect(saved.code).toBe('<!doctype html><p>hi</p>');
-    expect(saved.name).toBe('Page.html');
-  });
-
-  it('keeps the editor open and adds nothing for blank text', async () => {
-    const hook = await mountStore();
-    act(() => store(hook).startNewFile('  \n\t'));
-    act(() => store(hook).saveNewFile('x', null));
-    expect(store(hook).canvases).toEqual([]);
-    expect(store(hook).isEditing).toBe(true);
-    expect(events('canvas_saved')).toEqual([]);
-  });
-
-  it('edits a canvas: code, name rule, category and source, with its event', async () => {
-    const hook = await mountStore();
-    const first = await newCanvas(hook, 'a', 'One.tsx', 'cat-fun');
-    await newCanvas(hook, 'b', 'Two');
-    act(() => store(hook).startEditCanvas(first.id));
-    expect(store(hook)).toMatchObject({ isEditing: true, editCode: first.code });
-    expect(store(hook).activeFile?.id).toBe(first.id);
-    act(() => store(hook).setEditCode('edited'));
-    act(() => store(hook).saveEditedCanvas(first.id, 'Renamed', ''));
-    expect(store(hook).canvases[0]).toMatchObject({ name: 'Renamed.tsx', code: prepared('edited'), categoryId: null, source: 'paste' });
-    expect(store(hook).isEditing).toBe(false);
-    expect(events('canvas_saved').at(-1)).toEqual({ source: 'edit', size: 'xs', total_canvases: 2, categorized: false });
-  });
-
-  it('cancelling a new canvas makes the first canvas active again', async () => {
-    const hook = await mountStore();
-    await newCanvas(hook, 'a', 'A');
-    act(() => store(hook).startNewFile());
-    expect(events('canvas_paste_started').at(-1)).toEqual({ has_initial_code: false });
-    act(() => store(hook).cancelNewFile());
-    expect(store(hook).activeFile?.name).toBe('A.jsx');
-  });
-});
-
-describe('library operations', () => {
-  it('duplicates to the front and makes the copy active', async () => {
-    const hook = await mountStore();
-    const a = await newCanvas(hook, 'a', 'A');
-    await newCanvas(hook, 'b', 'B');
-    act(() => store(hook).duplicateCanvas(a.id));
-    expect(store(hook).canvases.map((c) => c.name)).toEqual(['A Copy.jsx', 'A.jsx', 'B.jsx']);
-    expect(store(hook).activeFile?.name).toBe('A Copy.jsx');
-    expect(new Set(store(hook).canvases.map((c) => c.id)).size).toBe(3);
-    expect(events('canvas_duplicated')).toEqual([{ total_canvases: 3 }]);
-  });
-
-  it('deletes: the next canvas becomes active, none after the last one', async () => {
-    const hook = await mountStore();
-    const a = await newCanvas(hook, 'a', 'A');
-    const b = await newCanvas(hook, 'b', 'B');
-    act(() => store(hook).deleteCanvas(b.id));
-    expect(store(hook).activeFile?.id).toBe(a.id);
-    act(() => store(hook).deleteCanvas(a.id));
-    expect(store(hook).activeFile).toBeNull();
-    expect(store(hook).canvases).toEqual([]);
-    expect(events('canvas_deleted')).toEqual([{ total_canvases: 1 }, { total_canvases: 0 }]);
-  });
-
-  it('renames with the trimmed name as typed; a blank name or unknown id changes nothing', async () => {
-    const hook = await mountStore();
-    const a = await newCanvas(hook, 'a', 'A');
-    act(() => store(hook).renameCanvas(a.id, '  Sales  '));
-    expect(store(hook).canvases[0].name).toBe('Sales');
-    const before = store(hook).canvases;
-    act(() => store(hook).renameCanvas(a.id, '   '));
-    act(() => store(hook).renameCanvas('nope', 'X'));
-    act(() => store(hook).updatePackaging('nope', { appName: 'X' }));
-    act(() => store(hook).assignCanvasCategory('nope', 'cat-fun'));
-    act(() => store(hook).duplicateCanvas('nope'));
-    act(() => store(hook).startEditCanvas('nope'));
-    expect(store(hook).canvases).toBe(before);
-    expect(events('canvas_renamed')).toHaveLength(1);
-    await expect(store(hook).exportCanvas('nope')).resolves.toBe(false);
-  });
-
-  it('updates packaging fields and assigns categories', async () => {
-    const hook = await mountStore();
-    const a = await newCanvas(hook, 'a', 'A');
-    act(() => store(hook).updatePackaging(a.id, { appName: 'My App' }));
-    act(() => store(hook).updatePackaging(a.id, { iconPath: '/home/me/i.png' }));
-    expect(store(hook).canvases[0].packaging).toEqual({ ...defaultPackaging('A.jsx'), appName: 'My App', iconPath: '/home/me/i.png' });
-    act(() => store(hook).assignCanvasCategory(a.id, 'cat-fun'));
-    expect(store(hook).canvases[0].categoryId).toBe('cat-fun');
-    act(() => store(hook).assignCanvasCategory(a.id, ''));
-    expect(store(hook).canvases[0].categoryId).toBeNull();
-  });
-
-  it('category operations; deleting one uncategorises its canvases without touching updatedAt', async () => {
-    const hook = await mountStore();
-    const a = await newCanvas(hook, 'a', 'A', 'cat-fun');
-    let added!: ReturnType<CanvasStore['addCategory']>;
-    act(() => {
-      added = store(hook).addCategory('  ', 'teal');
-    });
-    expect(added).toMatchObject({ name: 'New category', tint: 'blush' });
-    act(() => store(hook).renameCategory(added.id, 'Travel'));
-    act(() => store(hook).recolorCategory(added.id, 'sky'));
-    expect(store(hook).categories.at(-1)).toEqual({ id: added.id, name: 'Travel', tint: 'sky' });
-    act(() => store(hook).deleteCategory('cat-fun'));
-    expect(store(hook).categories.some((c) => c.id === 'cat-fun')).toBe(false);
-    expect(store(hook).canvases[0]).toMatchObject({ categoryId: null, updatedAt: a.updatedAt });
-    expect(JSON.parse(localStorage.getItem(CATEGORIES_KEY)!).at(-1).name).toBe('Travel');
-  });
-
+describe('exports', () => {
   it('exports through the save dialog', async () => {
     const hook = await mountStore();
     const a = await newCanvas(hook, 'a', 'A');
+    await expect(store(hook).exportCanvas('nope')).resolves.toBe(false);
     shell.dialogs.save.push('/home/me/A.jsx');
     await expect(store(hook).exportCanvas(a.id)).resolves.toBe(true);
     expect(shell.readFile('/home/me/A.jsx')).toBe(a.code);
@@ -230,38 +104,6 @@ describe('library operations', () => {
     await expect(store(hook).exportCanvas(a.id)).resolves.toBe(false);
     expect(consoleError).toHaveBeenCalledWith('Failed to export canvas:', expect.stringContaining('could not write'));
     expect(events('canvas_exported')).toHaveLength(1);
-  });
-});
-
-describe('imports', () => {
-  it('files an import under a category of the same name in another case, resetting the icon path', async () => {
-    const hook = await mountStore();
-    let made!: ReturnType<CanvasStore['importSharedCanvas']>;
-    act(() => {
-      made = store(hook).importSharedCanvas({
-        name: 'Shared.jsx',
-        code: 'x',
-        packaging: { appName: 'S', windowTitle: 'S', bundleId: 'com.a.s', iconPath: 'C:\\sender\\icon.png' },
-        category: { name: ' FINANCE', tint: 'rose' },
-      });
-    });
-    expect(made).toMatchObject({ name: 'Shared.jsx', code: prepared('x'), source: 'import', categoryId: 'cat-finance' });
-    expect(made.packaging).toEqual({ appName: 'S', windowTitle: 'S', bundleId: 'com.a.s', iconPath: null });
-    expect(store(hook).activeFile?.id).toBe(made.id);
-    expect(store(hook).categories).toHaveLength(6);
-  });
-
-  it('creates an unknown category once for two imports in a row', async () => {
-    const hook = await mountStore();
-    const shared = { name: 'S', code: 'x', packaging: defaultPackaging('S'), category: { name: 'Travel', tint: 'sky' } };
-    act(() => {
-      store(hook).importSharedCanvas(shared);
-      store(hook).importSharedCanvas(shared);
-    });
-    const travel = store(hook).categories.filter((c) => c.name === 'Travel');
-    expect(travel).toEqual([expect.objectContaining({ tint: 'sky' })]);
-    expect(store(hook).canvases.map((c) => c.categoryId)).toEqual([travel[0].id, travel[0].id]);
-    expect(new Set(store(hook).canvases.map((c) => c.id)).size).toBe(2);
   });
 });
 
@@ -363,6 +205,20 @@ describe('opening roads', () => {
     expect(store(hook).canvases).toHaveLength(2);
   });
 
+  it('an open-file of a canvas equal to one in the library closes the editor and ends the draft note', async () => {
+    shell.writeFile('/home/me/a.zoqapp', shareText('A.jsx', 'same code'));
+    localStorage.setItem(CANVAS_LIST_KEY, JSON.stringify([{ id: '5', name: 'A.jsx', code: 'same code' }]));
+    localStorage.setItem(EDITOR_DRAFT_KEY, 'draft text');
+    const hook = await mountStore();
+    expect(store(hook)).toMatchObject({ isEditing: true, draftRestored: true });
+    await act(() => shell.emit('open-file', '/home/me/a.zoqapp'));
+    await waitFor(() => expect(store(hook).isEditing).toBe(false));
+    expect(store(hook)).toMatchObject({ editCode: '', draftRestored: false });
+    expect(store(hook).activeFile?.id).toBe('5');
+    act(() => store(hook).startNewFile());
+    expect(store(hook).draftRestored).toBe(false);
+  });
+
   it('stops listening for open-file when unmounted', async () => {
     const hook = await mountStore();
     hook.unmount();
@@ -371,6 +227,20 @@ describe('opening roads', () => {
 });
 
 describe('persistence', () => {
+  it('stores the draft while the editor is open, and the categories on every change', async () => {
+    const hook = await mountStore();
+    act(() => store(hook).startNewFile('export default () => null;'));
+    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBe('export default () => null;');
+    act(() => store(hook).saveNewFile('Budget', null));
+    expect(localStorage.getItem(EDITOR_DRAFT_KEY)).toBeNull();
+    let added!: ReturnType<CanvasStore['addCategory']>;
+    act(() => {
+      added = store(hook).addCategory('Travel');
+    });
+    act(() => store(hook).renameCategory(added.id, 'Trips'));
+    expect(JSON.parse(localStorage.getItem(CATEGORIES_KEY)!).at(-1).name).toBe('Trips');
+  });
+
   it('writes every change to browser storage and the project folder', async () => {
     const hook = await mountStore();
     const a = await newCanvas(hook, 'a', 'Sales');

@@ -28,6 +28,9 @@ export interface FakeShellOptions {
   foldsCase?: boolean;
   /** Leave the Documents folder uncreated. */
   noDocuments?: boolean;
+  /** The workbench's cache and resource folders ("<home>/.cache/quillo" and "/opt/quillo" by default). */
+  cacheDir?: string;
+  resourceDir?: string;
 }
 
 type DialogAnswer = string | string[] | null | Error;
@@ -53,6 +56,10 @@ export interface FakeShell {
   list(path: string): string[];
   /** Makes matching commands fail (with the rule's text when it returns one); returns a remover. */
   failWhen(rule: FailRule): () => void;
+  /** Answers `command` (a program command such as `package_canvas`) with `handler`. */
+  handle(command: string, handler: (args: Record<string, unknown>) => unknown): void;
+  /** Bytes of a file written as bytes, or the UTF-8 bytes of its text. */
+  readBytes(path: string): Uint8Array | undefined;
   /** Holds matching commands until the returned release is called. */
   holdWhen(rule: (command: string, args: Record<string, unknown>) => boolean): () => void;
   /** Delivers an event to the page's listeners and waits a turn for their handlers to start. */
@@ -92,6 +99,8 @@ function isValidUtf8(bytes: Uint8Array): boolean {
 
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const home = normalize(options.home ?? '/home/tester');
+  const cacheDir = normalize(options.cacheDir ?? `${home}/.cache/quillo`);
+  const resourceDir = normalize(options.resourceDir ?? '/opt/quillo');
   const documents = normalize(options.documents ?? `${home}/Documents`);
   const fold = (path: string) => (options.foldsCase ? path.toLowerCase() : path);
   const nodes = new Map<string, { path: string; node: Node }>();
@@ -210,6 +219,34 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       return null;
     },
     'fs.exists': (args, command) => get(requirePath(command, args)) !== undefined,
+    'fs.readFile': (args, command) => {
+      const path = requirePath(command, args);
+      const node = get(path);
+      if (node?.kind !== 'file') throw `${command}: could not read ${path}: ${node ? 'it is a folder' : 'No such file or directory'}`;
+      let binary = '';
+      for (const byte of node.bytes ?? new TextEncoder().encode(node.text)) binary += String.fromCharCode(byte);
+      return btoa(binary);
+    },
+    'fs.writeFile': (args, command) => {
+      const path = requirePath(command, args);
+      if (typeof args.data !== 'string') throw `invalid args \`data\` for command \`${command}\`: expected a string`;
+      const bytes = Uint8Array.from(atob(args.data), (c) => c.charCodeAt(0));
+      writeText(command, path, '', false);
+      put(path, { kind: 'file', text: new TextDecoder().decode(bytes), bytes });
+      return null;
+    },
+    'fs.copyFile': (args, command) => {
+      const from = requirePath(command, args, 'fromPath');
+      const to = requirePath(command, args, 'toPath');
+      const node = get(from);
+      if (node?.kind !== 'file') throw `${command}: could not copy ${from} to ${to}: No such file or directory`;
+      writeText(command, to, '', false);
+      put(to, { ...node });
+      return null;
+    },
+    'path.appCacheDir': () => cacheDir,
+    'path.resourceDir': () => resourceDir,
+    'path.sep': () => '/',
     'path.documentDir': () => documents,
     'path.homeDir': () => home,
     'path.join': (args) => {
@@ -300,6 +337,14 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     failWhen(rule) {
       failRules.add(rule);
       return () => failRules.delete(rule);
+    },
+    handle(command, handler) {
+      handlers[command] = (args) => handler(args);
+    },
+    readBytes(path) {
+      const node = get(path);
+      if (node?.kind !== 'file') return undefined;
+      return node.bytes ?? new TextEncoder().encode(node.text);
     },
     holdWhen(rule) {
       const hold = { rule, waiting: [] as (() => void)[], released: false };

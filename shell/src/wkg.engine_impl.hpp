@@ -1,0 +1,84 @@
+#pragma once
+// The engine's state and its WebKit handlers, shared by the wkg.* files that each wire one
+// concern: the scheme (wkg.scheme.cpp), the bridge and deliveries (wkg.bridge.cpp), what the
+// top page may load (wkg.navigation.cpp), the clipboard grant (wkg.clipboard_grant.cpp), test
+// automation (wkg.automation.cpp), the window (wkg.window.cpp) and the end (wkg.shutdown.cpp).
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge_protocol.hpp"
+#include "clipboard_grant.hpp"
+#include "main_queue.hpp"
+#include "secret.hpp"
+#include "shell/page_api.hpp"
+#include "shell/responder.hpp"
+#include "wkg.engine.hpp"
+
+namespace shell {
+
+// Whether `uri` is a page of the app host (null: no).
+bool is_app_page(const char* uri);
+
+struct Engine::Impl {
+  Engine& self;
+  AppConfig& config;
+  const bool automation;
+  const std::string secret = make_secret();
+  std::shared_ptr<MainQueue> queue;
+  std::unique_ptr<PageApi> page_api;
+  WebKitWebContext* context = nullptr;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool handed_to_automation = false;
+  // Counts the workbench page's loads; answers carry the count of the load that asked.
+  uint64_t page_generation = 0;
+  // Whether the current page's bridge has announced itself; until then events are held.
+  bool bridge_ready = false;
+  std::vector<PageDelivery> held_events;
+  ClipboardGrant clipboard_grant;
+  int refusals_logged = 0;
+
+  Impl(Engine& engine, AppConfig& cfg, bool automation_mode);
+
+  // wkg.bridge.cpp
+  static gboolean drain(gpointer data);
+  void deliver(std::vector<PageDelivery> batch);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
+  void log_refusal(const std::string& why);
+  Responder responder(uint64_t id);
+  void receive(std::string_view text);
+  void route(const std::string& command, const json& args, const Responder& reply);
+  void emit_burst(const json& args, const Responder& reply);
+
+  // wkg.scheme.cpp
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data);
+  void serve(WebKitURISchemeRequest* request);
+  void serve_local_file(WebKitURISchemeRequest* request, const char* uri);
+
+  // wkg.navigation.cpp
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  void load_start_page();
+
+  // wkg.clipboard_grant.cpp
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);
+
+  // wkg.automation.cpp
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data);
+  static WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data);
+
+  // wkg.window.cpp
+  std::string open();
+  void set_icon();
+  static void on_close(WebKitWebView*, gpointer data);
+  static void on_window_destroyed(GtkWidget*, gpointer data);
+};
+
+}  // namespace shell

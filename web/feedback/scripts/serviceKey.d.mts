@@ -1,0 +1,1 @@
+export function serviceKeyProblem(key: string | undefined): string | null;

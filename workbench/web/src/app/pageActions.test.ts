@@ -1,0 +1,89 @@
+import { describe, expect, it, vi } from 'vitest';
+import { PAGE_ACTIONS, actionForKey, isTextField, pageAction, runPageAction, type PageActionContext, type PageActionHandlers } from './pageActions';
+
+const IDLE: PageActionContext = { editing: false, hasActive: false };
+const SHOWING: PageActionContext = { editing: false, hasActive: true };
+const EDITING: PageActionContext = { editing: true, hasActive: false };
+
+describe('the table', () => {
+  it('has one row per id, and every shortcut is written out', () => {
+    expect(new Set(PAGE_ACTIONS.map((a) => a.id)).size).toBe(PAGE_ACTIONS.length);
+    for (const action of PAGE_ACTIONS) if (action.shortcut) expect(action.shortcut.text).toMatch(/^Ctrl\+/);
+  });
+
+  it.each([
+    ['load', [true, true, false]],
+    ['new', [true, true, false]],
+    ['edit', [false, true, false]],
+    ['paste', [true, false, false]],
+  ] as const)('%s is enabled idle / over a canvas / while editing: %j', (id, expected) => {
+    const action = pageAction(id);
+    expect([IDLE, SHOWING, EDITING].map((context) => action.enabled(context))).toEqual(expected);
+  });
+});
+
+describe('keys', () => {
+  const key = (over: Partial<KeyboardEvent> & { target?: EventTarget | null }) =>
+    ({ key: 'v', ctrlKey: true, metaKey: false, altKey: false, shiftKey: false, target: document.body, ...over }) as KeyboardEvent;
+
+  it.each([
+    ['Ctrl+V', key({}), IDLE, 'paste'],
+    ['Cmd+V', key({ ctrlKey: false, metaKey: true }), IDLE, 'paste'],
+    ['Ctrl+Shift+V', key({ shiftKey: true }), IDLE, null],
+    ['Ctrl+Alt+V', key({ altKey: true }), IDLE, null],
+    ['V alone', key({ ctrlKey: false }), IDLE, null],
+    ['Ctrl+V over a canvas', key({}), SHOWING, null],
+    ['Ctrl+V while editing', key({}), EDITING, null],
+  ])('%s gives %s', (_label, event, context, expected) => {
+    expect(actionForKey(event, context)?.id ?? null).toBe(expected);
+  });
+
+  it('leaves a text field its own keys', () => {
+    const field = document.createElement('input');
+    expect(actionForKey(key({ target: field }), IDLE)).toBeNull();
+  });
+});
+
+describe('running', () => {
+  const handlers = (): PageActionHandlers => ({ load: vi.fn(), new: vi.fn(), edit: vi.fn(), paste: vi.fn() });
+
+  it('runs an enabled action and refuses a disabled one', () => {
+    const on = handlers();
+    const track = vi.fn();
+    expect(runPageAction(pageAction('edit'), 'button', SHOWING, on, track)).toBe(true);
+    expect(runPageAction(pageAction('edit'), 'button', IDLE, on, track)).toBe(false);
+    expect(on.edit).toHaveBeenCalledTimes(1);
+  });
+
+  it('sends the event only from the roads its row names', () => {
+    const on = handlers();
+    const track = vi.fn();
+    const action = { ...pageAction('new'), event: { name: 'share_opened' as const, from: ['button'] as const } };
+    runPageAction(action, 'shortcut', IDLE, on, track);
+    expect(track).not.toHaveBeenCalled();
+    runPageAction(action, 'button', IDLE, on, track);
+    expect(track).toHaveBeenCalledWith('share_opened');
+    expect(on.new).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('text fields for the paste key', () => {
+  it.each([
+    ['<input>', true],
+    ['<input type="search">', true],
+    ['<input type="checkbox">', false],
+    ['<textarea></textarea>', true],
+    ['<select></select>', true],
+    ['<button></button>', false],
+    ['<div contenteditable="true"></div>', true],
+  ])('%s', (html, expected) => {
+    const host = document.createElement('div');
+    host.innerHTML = html;
+    document.body.append(host);
+    const element = host.firstElementChild!;
+    // jsdom does not compute isContentEditable.
+    if (element.getAttribute('contenteditable')) Object.defineProperty(element, 'isContentEditable', { value: true });
+    expect(isTextField(element)).toBe(expected);
+    host.remove();
+  });
+});
