@@ -1,9 +1,10 @@
-// Cold start to first paint of the workbench, side by side with a hello page on the same shell.
+// Cold start to first paint of the workbench and of a packaged app (the runtime beside a
+// manifest with a component canvas), side by side with a hello page on the same shell.
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
 // process's own start time (/proc), the end the page's first paint (Paint Timing, else the
 // first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,8 +13,20 @@ import { remote } from 'webdriverio';
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 9;
 const only = process.env.BENCH_ONLY;
+// A packaged app: the runtime copied beside its manifest, as an installer leaves it.
+const appDir = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-app-'));
+const appBinary = path.join(appDir, 'Bench App');
+copyFileSync(path.join(buildDir, 'runtime', 'quillo_runtime'), appBinary);
+writeFileSync(path.join(appDir, 'manifest.json'), JSON.stringify({
+  appName: 'Bench App',
+  bundleId: 'bench.startup.app',
+  canvasCode: 'export default function App() { return <main className="p-6"><h1 className="text-2xl font-bold">Hello</h1></main>; }',
+}));
+process.on('exit', () => rmSync(appDir, { recursive: true, force: true }));
+
 const programs = {
   workbench: path.join(buildDir, 'workbench', 'quillo'),
+  app: appBinary,
   hello: path.join(buildDir, 'bench', 'bench_hello_shell'),
 };
 
@@ -82,7 +95,7 @@ const stats = (xs) => {
   return { median, min: s[0], max: s[s.length - 1] };
 };
 
-if (only) for (const k of Object.keys(programs)) if (k !== only) delete programs[k];
+if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(k)) delete programs[k];
 const results = {};
 for (let i = 0; i < runs; i++) {
   for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary));
@@ -91,4 +104,6 @@ for (const [name, xs] of Object.entries(results)) {
   const { median, min, max } = stats(xs);
   console.log(`${name.padEnd(10)} first paint ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
 }
-if (results.workbench && results.hello) console.log(`ratio workbench / hello: ${(stats(results.workbench).median / stats(results.hello).median).toFixed(2)}`);
+for (const name of ['workbench', 'app']) {
+  if (results[name] && results.hello) console.log(`ratio ${name} / hello: ${(stats(results[name]).median / stats(results.hello).median).toFixed(2)}`);
+}

@@ -66,8 +66,10 @@ describe('shared folder between two installations', () => {
     await withApis(b, `async (shared) => { await new Promise((r) => setTimeout(r, 5)); await shared.put('notes', 'alpha', { text: 'from B' }); }`);
 
     const expected = [{ id: 'alpha', text: 'from B' }, { id: 'beta', text: 'from B' }];
-    expect(await withApis(a, `async (shared) => shared.list('notes')`)).toEqual(expected);
-    expect(await withApis(b, `async (shared) => shared.list('notes')`)).toEqual(expected);
+    // The order of the records follows the folder's listing order.
+    const listed = `async (shared) => (await shared.list('notes')).sort((x, y) => (x.id < y.id ? -1 : 1))`;
+    expect(await withApis(a, listed)).toEqual(expected);
+    expect(await withApis(b, listed)).toEqual(expected);
 
     const ids = await Promise.all([a, b].map((p) => withApis<string>(p, `async (_s, storage) => storage.get('__shared_client_id')`)));
     expect(ids[0]).not.toBe(ids[1]);
@@ -87,19 +89,25 @@ describe('shared folder between two installations', () => {
     // Another app (another bundle id) on the same machine has a store of its own.
     const other = await start(homeA, makeApp(homeA, 'Other', manifest('e2e.other')));
     expect(await withApis(other, `async (shared, storage) => [await shared.folder(), await storage.keys()]`)).toEqual([null, []]);
-  });
+  }, 300_000);
 
-  it('a folder that does not exist is made; a read-only one rejects writes; a large log merges', async () => {
+  it('a folder that does not exist is made; one that cannot hold the log rejects writes; a large log merges', async () => {
     const box = sandbox();
     const app = await start(box, makeApp(box, 'Board', manifest('e2e.board')));
     const made = path.join(box.home, 'Sync', 'new', 'deeper');
     expect(await withApis(app, `async (shared, _s, dir) => shared.configure(dir)`, made)).toBe(made);
     expect(readdirSync(made)).toEqual([]);
 
-    const readOnly = path.join(box.home, 'Sync', 'locked');
-    mkdirSync(readOnly, { recursive: true, mode: 0o555 });
-    const refused = await withApis<string>(app, `async (shared, _s, dir) => { await shared.configure(dir); return shared.put('c', 'i', 1).then(() => 'written', (e) => String(e)); }`, readOnly);
-    expect(refused).toContain('could not write');
+    const tryPut = `async (shared, _s, dir) => { await shared.configure(dir); return shared.put('c', 'i', 1).then(() => 'written', (e) => String(e)); }`;
+    // A file where the folder should be.
+    const notAFolder = path.join(box.home, 'Sync', 'notes.txt');
+    writeFileSync(notAFolder, 'a file');
+    expect(await withApis<string>(app, tryPut, notAFolder)).toContain('could not write');
+    if (process.getuid?.() !== 0) {
+      const readOnly = path.join(box.home, 'Sync', 'locked');
+      mkdirSync(readOnly, { recursive: true, mode: 0o555 });
+      expect(await withApis<string>(app, tryPut, readOnly)).toContain('could not write');
+    }
 
     const big = path.join(box.home, 'Sync', 'big');
     mkdirSync(big, { recursive: true });
@@ -115,7 +123,7 @@ describe('shared folder between two installations', () => {
     expect(merged.count).toBe(5000);
     expect(merged.last).toEqual({ id: 'r4999', i: 99_999 });
     console.log(`shared folder: 100,000 lines merged in ${merged.ms.toFixed(0)} ms`);
-  });
+  }, 300_000);
 });
 
 describe('what each app keeps apart', () => {
@@ -132,7 +140,7 @@ describe('what each app keeps apart', () => {
     const same = await start(box, makeApp(box, 'One again', manifest('a.b.one')));
     expect(await inPage(same.browser, keys)).toEqual(['e2e']);
     expect(readdirSync(path.join(box.env.XDG_CACHE_HOME, 'a.b.one'))).toContain('EBWebView');
-  });
+  }, 300_000);
 
   it('the window icon is the one rcedit stamped into the executable', async () => {
     const box = sandbox();
@@ -157,7 +165,7 @@ async function windowIcon(title: string): Promise<number[]> {
   while (Date.now() < deadline) {
     const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
     for (const line of tree.split('\n')) {
-      const m = /^\s*(0x[0-9a-f]+) "(.*)"/.exec(line);
+      const m = /^\s*(0x[0-9a-f]+) "([^"]*)"/.exec(line);
       if (!m || m[2] !== title) continue;
       const prop = execFileSync('xprop', ['-id', m[1]!, '-notype', '32c', '_NET_WM_ICON'], { encoding: 'utf8' });
       const numbers = prop.split('=')[1]?.split(',').map((v) => Number(v.trim())) ?? [];

@@ -57,27 +57,26 @@ const CLICK_THROUGH = `<!doctype html><html><body>
 describe('packaged-app page', () => {
   it('lays the splash over an HTML canvas without taking its clicks; it fades and goes', async () => {
     const p = await run(appJson({ appName: 'Clicks', canvasCode: CLICK_THROUGH }));
-    const splash = await p.browser.$('[data-testid="attribution-splash"]');
-    await splash.waitForExist({ timeout: 60_000 });
-    expect(await splash.getText()).toBe('Built with\nZOQ Apps by zoqapps.com');
-    await screenshot('runtime-splash');
-    // A pointer click where the canvas's button is, while the splash still covers the window.
-    const at = await inPage<{ x: number; y: number; splash: boolean }>(p.browser, `() => new Promise((resolve) => {
-      const frame = document.querySelector('iframe');
-      const find = () => {
-        const button = frame.contentDocument && frame.contentDocument.getElementById('more');
-        if (!button) return setTimeout(find, 20);
+    // As soon as splash and canvas are both up: what a click at the canvas's button would hit.
+    const hit = await inPage<{ x: number; y: number; target: string; splash: string }>(p.browser, `() => new Promise((resolve) => {
+      const look = () => {
+        const splash = document.querySelector('[data-testid="attribution-splash"]');
+        const frame = document.querySelector('iframe');
+        const button = frame && frame.contentDocument && frame.contentDocument.getElementById('more');
+        if (!splash || !button) return setTimeout(look, 5);
         const f = frame.getBoundingClientRect(), r = button.getBoundingClientRect();
-        resolve({ x: Math.round(f.x + r.x + r.width / 2), y: Math.round(f.y + r.y + r.height / 2),
-          splash: !!document.querySelector('[data-testid="attribution-splash"]') });
+        const x = Math.round(f.x + r.x + r.width / 2), y = Math.round(f.y + r.y + r.height / 2);
+        resolve({ x, y, target: document.elementFromPoint(x, y).tagName, splash: splash.textContent });
       };
-      find();
+      look();
     })`);
+    expect(hit).toMatchObject({ target: 'IFRAME', splash: 'Built withZOQ Apps by zoqapps.com' });
     await p.browser.performActions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
-      actions: [{ type: 'pointerMove', x: at.x, y: at.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
-    expect(at.splash).toBe(true);
+      actions: [{ type: 'pointerMove', x: hit.x, y: hit.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
     await p.browser.waitUntil(async () => (await inPage(p.browser, `() => document.querySelector('iframe').contentWindow.n`)) === 1, { timeout: 10_000 });
+    await screenshot('runtime-splash');
 
+    const splash = await p.browser.$('[data-testid="attribution-splash"]');
     await p.browser.waitUntil(async () => !(await splash.isExisting()) || (await splash.getAttribute('style'))?.includes('opacity: 0'), { timeout: 10_000 });
     await splash.waitForExist({ reverse: true, timeout: 10_000 });
     expect(await p.browser.getTitle()).toBe('Clicks');
@@ -162,13 +161,16 @@ describe('packaged-app page', () => {
   it.each([
     ['empty canvasCode', { canvasCode: '' }, "Could not find a component to render. Ensure the code has 'export default'."],
     ['missing canvasCode', {}, "Could not find a component to render. Ensure the code has 'export default'."],
-    ['a component that throws while rendering', { canvasCode: 'export default function Broken() { throw new TypeError("no data yet"); }' }, 'Runtime Error\nTypeError: no data yet'],
+    ['a component that throws while rendering', { canvasCode: 'export default function Broken() { throw new TypeError("no data yet"); }' }, 'TypeError: no data yet'],
     ['code that does not compile', { canvasCode: 'export default () => <div>' }, 'Unable to transpile the component source.'],
   ])('%s: a message in the canvas view, the app title kept', async (_what, fields, message) => {
     const p = await run(appJson({ appName: 'Notes', ...fields }));
-    expect(await waitForText(p, message)).toContain(message);
+    const body = await waitForText(p, message);
     expect(await p.browser.getTitle()).toBe('Notes');
-    if (String(message).startsWith('Runtime Error')) await screenshot('runtime-boundary');
+    if (message.startsWith('TypeError')) {
+      expect(body).toMatch(/^Runtime Error\n+TypeError: no data yet/);
+      await screenshot('runtime-boundary');
+    }
   });
 
   it('a 20 MB canvas and a title with control characters: the canvas, never a blank window', async () => {
