@@ -6,12 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,9 +91,25 @@ struct Through {
   std::size_t events;
 };
 
+// package_canvas runs only its makensis.exe on a staged script: a stand-in that prints the lines.
+quillo::packaging::PackagePlaces stand_in_places(const std::string& root) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root + "/res/tools/nsis");
+  fs::create_directories(root + "/cache/packages/bench-1");
+  const std::string tool = root + "/res/tools/nsis/makensis.exe";
+  std::FILE* f = std::fopen(tool.c_str(), "w");
+  std::fprintf(f, "#!/bin/sh\nexec %s 1 %d\n", kProgram, kLines);
+  std::fclose(f);
+  ::chmod(tool.c_str(), 0755);
+  std::fclose(std::fopen((root + "/cache/packages/bench-1/installer.nsi").c_str(), "w"));
+  return {root + "/res", root + "/cache/packages"};
+}
+
 Through run_through_package_canvas() {
   QueueApp app;
-  quillo::packaging::BuildAbort abort;
+  std::string root = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
+  if (!::mkdtemp(root.data())) std::abort();
+  quillo::packaging::BuildContext build(stand_in_places(root));
   std::atomic<bool> answered{false};
   bool ok = false;
   shell::Responder reply([&](bool success, shell::json) {
@@ -98,11 +117,14 @@ Through run_through_package_canvas() {
     answered = true;
   });
   const shell::json args = {
-      {"steps", {{{"phase", "building"}, {"program", kProgram}, {"args", {"1", std::to_string(kLines)}}}}},
+      {"steps",
+       {{{"phase", "building"},
+         {"program", root + "/res/tools/nsis/makensis.exe"},
+         {"args", {root + "/cache/packages/bench-1/installer.nsi"}}}}},
       {"installerPath", "/"}};
 
   const auto start = Clock::now();
-  quillo::packaging::dispatch(app, abort, "package_canvas", args, reply);
+  quillo::packaging::dispatch(app, build, "package_canvas", args, reply);
   const double dispatch_us = seconds_since(start) * 1e6;
 
   std::vector<double> iterations;
@@ -118,6 +140,8 @@ Through run_through_package_canvas() {
   if (!ok) std::fprintf(stderr, "package_canvas failed\n");
   std::sort(iterations.begin(), iterations.end());
   const double p99 = iterations.empty() ? 0 : iterations[iterations.size() * 99 / 100];
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
   return {total, dispatch_us, iterations.empty() ? 0 : iterations.back(), p99, events};
 }
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev libbrotli-dev brotli libgtest-dev
-  xvfb xauth webkit2gtk-driver nsis p7zip-full chromium
+  xvfb xauth webkit2gtk-driver nsis p7zip-full chromium poppler-utils
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
   nodejs npm
 )

@@ -215,7 +215,8 @@ bool runtime_offers(const std::string& command) {
   const std::string module = command.substr(0, command.find('.'));
   const std::string call = command.substr(command.find('.') + 1);
   if (module == "app" || module == "event" || module == "window") return true;
-  if (module == "fs") return call != "copyFile" && call != "remove" && call != "rename";
+  // fs.readTextFiles serves the workbench's project folder only.
+  if (module == "fs") return call != "copyFile" && call != "remove" && call != "rename" && call != "readTextFiles";
   if (module == "dialog") return call == "open";
   if (module == "notification") return call == "isPermissionGranted" || call == "requestPermission";
   return false;  // path, shell, clipboard, and every module not in the table

@@ -6,7 +6,7 @@ shell::PageApiConfig workbench_page_api() {
   shell::PageApiConfig config;
   config.offered = {
       // File system: every path (a ".." step is refused by the shell).
-      "fs.readFile", "fs.readTextFile", "fs.writeFile", "fs.writeTextFile", "fs.readDir", "fs.mkdir",
+      "fs.readFile", "fs.readTextFile", "fs.readTextFiles", "fs.writeFile", "fs.writeTextFile", "fs.readDir", "fs.mkdir",
       "fs.remove", "fs.rename", "fs.copyFile", "fs.exists",
       // Paths: known folders and path arithmetic.
       "path.homeDir", "path.documentDir", "path.desktopDir", "path.downloadDir", "path.pictureDir",

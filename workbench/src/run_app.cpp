@@ -10,11 +10,11 @@
 
 #include "file_types/file_associations.hpp"
 #include "handover/handover.hpp"
-#include "packaging/build_abort.hpp"
 #include "packaging/dispatcher.hpp"
 #include "packaging/step_runner.hpp"
 #include "page_api_config.hpp"
 #include "shell/app_config.hpp"
+#include "shell/known_folders.hpp"
 
 // The embedded front end, linked in by cmake/EmbedAssets.cmake.
 extern "C" const uint8_t quillo_workbench_assets[];
@@ -59,15 +59,20 @@ int run_app(int argc, char** argv) {
   shell::AppConfig config;
   config.single_instance = shell::SingleInstanceConfig{&on_second_instance};
 
-  // Shared by the three build commands; lives as long as the process.
-  auto* build_abort = new packaging::BuildAbort();
-  config.command_handler = [build_abort](shell::AppHandle& app, const std::string& command, const shell::json& args,
-                                         shell::Responder reply) {
-    packaging::dispatch(app, *build_abort, command, args, std::move(reply));
+  config.identity = {"ZOQ Apps", "0.3.9", "com.brevaneworks.zoqapps", "Brevane Works", "ZOQ Apps desktop app"};
+  config.resource_dir = exe.empty() ? std::string() : fs::path(exe).parent_path().string();
+
+  // Shared by the three build commands; lives as long as the process. The steps may only use
+  // what staging put into the page's "appCache" folder.
+  const auto cache = shell::known_folder_path("appCache", config.identity.identifier, config.resource_dir);
+  auto* build = new packaging::BuildContext(
+      {config.resource_dir, cache ? fs::path(*cache) / "packages" : fs::path()});
+  config.command_handler = [build](shell::AppHandle& app, const std::string& command, const shell::json& args,
+                                   shell::Responder reply) {
+    packaging::dispatch(app, *build, command, args, std::move(reply));
   };
   config.setup_hook = [file](shell::AppHandle& app) { setup_hook(app, file); };
 
-  config.identity = {"ZOQ Apps", "0.3.9", "com.brevaneworks.zoqapps", "Brevane Works", "ZOQ Apps desktop app"};
   config.window.label = "main";
   config.window.page = "index.html";
   config.window.title = "ZOQ Apps";
@@ -76,7 +81,6 @@ int run_app(int argc, char** argv) {
   config.assets = shell::AssetBundle::from_blob(quillo_workbench_assets, quillo_workbench_assets_end);
   config.window_icon_png = config.assets.read("/favicon-32x32.png").value_or("");
   config.page_api = workbench_page_api();
-  config.resource_dir = exe.empty() ? std::string() : fs::path(exe).parent_path().string();
 
   // 9.-10. Plug-ins (single instance), window "main", start-up hook, event loop.
   return shell::run(std::move(config), argc, argv);

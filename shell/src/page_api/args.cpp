@@ -67,6 +67,25 @@ std::vector<std::string> Args::strings(const char* key) const {
   return out;
 }
 
+std::uint64_t Args::byte_count(const char* key) const {
+  constexpr double kLargest = 9007199254740992.0;  // 2^53
+  const json* v = find(key);
+  if (!v) invalid(key, "missing required key");
+  if (!v->is_number()) invalid(key, "expected a number, got " + type_name(*v));
+  if (v->is_number_unsigned()) {
+    const auto n = v->get<std::uint64_t>();
+    if (n <= static_cast<std::uint64_t>(kLargest)) return n;
+  } else if (v->is_number_integer()) {
+    if (v->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v->get<std::int64_t>());
+  } else {
+    const double d = v->get<double>();
+    if (d >= 0 && d <= kLargest && d == static_cast<double>(static_cast<std::uint64_t>(d))) {
+      return static_cast<std::uint64_t>(d);
+    }
+  }
+  invalid(key, "expected a whole number of bytes from 0 to 2^53");
+}
+
 json Args::value(const char* key) const {
   const json* v = find(key);
   return v ? *v : json(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a page-API call's JSON arguments. A missing key or one of the wrong type fails the
 // call before anything runs, with the dispatcher's "invalid args" wording.
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,8 @@ class Args {
   std::optional<std::string> optional_string(const char* key) const;
   bool flag(const char* key, bool fallback = false) const;
   std::vector<std::string> strings(const char* key) const;
+  // A whole number from 0 up to 2^53 (what a page's number holds exactly).
+  std::uint64_t byte_count(const char* key) const;
   // Absent: null.
   json value(const char* key) const;
   // The raw value, or nullptr when absent or null.

@@ -79,6 +79,7 @@ const std::vector<CallEntry>& page_api_calls() {
   static const std::vector<CallEntry> table = {
       {"fs.readFile", fs_call<fs_read_file>},
       {"fs.readTextFile", fs_call<fs_read_text_file>},
+      {"fs.readTextFiles", fs_call<fs_read_text_files>},
       {"fs.writeFile", fs_call<fs_write_file>},
       {"fs.writeTextFile", fs_call<fs_write_text_file>},
       {"fs.readDir", fs_call<fs_read_dir>},

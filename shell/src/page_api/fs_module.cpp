@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "page_api/text.hpp"
+#include "regular_file.hpp"
 
 namespace shell::page_api {
 
@@ -20,25 +21,32 @@ std::string shown(const fs::path& p) { return to_valid_utf8(p.string()); }
 std::string os_error(int err) { return std::system_category().message(err); }
 
 std::string read_all(const Args& args, const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) fail(args.command(), "could not read " + shown(path) + ": it is a folder");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(args.command(), "could not read " + shown(path) + ": " + os_error(errno));
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      fail(args.command(), "could not read " + shown(path) + ": " + os_error(err));
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
+  FileRead read = read_regular_file(path.string());
+  if (!read.ok()) fail(args.command(), "could not read " + shown(path) + ": " + read.error);
+  return std::move(read.bytes);
+}
+
+bool has_extension(std::string_view name, const std::vector<std::string>& extensions) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return std::any_of(extensions.begin(), extensions.end(),
+                     [&](const std::string& ext) { return !ext.empty() && lower.ends_with(ext); });
+}
+
+// One entry of fs.readTextFiles: its text, or why it was not read.
+json text_file_entry(const FsContext& ctx, const fs::path& file, std::uint64_t max_bytes) {
+  json entry = {{"name", shown(file.filename())}, {"text", nullptr}, {"error", nullptr}};
+  const auto resolved = resolve_links(file);
+  if (!resolved) {
+    entry["error"] = "too many levels of symbolic links";
+  } else if (!ctx.scope.allows(*resolved)) {
+    entry["error"] = "path is outside the allowed scope";
+  } else if (FileRead read = read_regular_file(resolved->string(), max_bytes); read.ok()) {
+    entry["text"] = to_valid_utf8(read.bytes);
+  } else {
+    entry["error"] = std::move(read.error);
   }
-  ::close(fd);
-  return data;
+  return entry;
 }
 
 void write_all(const Args& args, const fs::path& path, std::string_view data, bool append) {
@@ -124,6 +132,22 @@ json fs_read_text_file(const Args& args, const FsContext& ctx) {
   return text;
 }
 
+json fs_read_text_files(const Args& args, const FsContext& ctx) {
+  const std::vector<std::string> extensions = args.strings("extensions");
+  const std::uint64_t max_bytes = args.byte_count("maxBytes");
+  const PagePath p = page_path(args, "path", ctx);
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {
+    if (has_extension(it->path().filename().string(), extensions)) files.push_back(it->path());
+  }
+  if (ec) fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + ec.message());
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+  json out = json::array();
+  for (const fs::path& file : files) out.push_back(text_file_entry(ctx, file, max_bytes));
+  return out;
+}
+
 json fs_write_file(const Args& args, const FsContext& ctx) {
   const auto data = base64_decode(args.string("data"));
   if (!data) args.invalid("data", "expected base64 text");
@@ -188,8 +212,11 @@ json fs_copy_file(const Args& args, const FsContext& ctx) {
   const PagePath from = page_path(args, "fromPath", ctx);
   const PagePath to = page_path(args, "toPath", ctx);
   std::error_code ec;
-  if (fs::is_directory(from.resolved, ec)) {
-    fail(args.command(), "could not copy " + from.given + ": it is a folder");
+  const fs::file_status st = fs::status(from.resolved, ec);
+  if (st.type() == fs::file_type::directory) fail(args.command(), "could not copy " + from.given + ": it is a folder");
+  // A device or a FIFO would be copied for ever, or block the copy.
+  if (!ec && st.type() != fs::file_type::regular) {
+    fail(args.command(), "could not copy " + from.given + ": not a regular file");
   }
   fs::copy_file(from.resolved, to.resolved, fs::copy_options::overwrite_existing, ec);
   if (ec) fail(args.command(), "could not copy " + from.given + " to " + to.given + ": " + ec.message());

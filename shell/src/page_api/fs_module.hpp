@@ -30,6 +30,9 @@ PagePath page_path(const Args& args, const char* key, const FsContext& ctx);
 
 json fs_read_file(const Args& args, const FsContext& ctx);
 json fs_read_text_file(const Args& args, const FsContext& ctx);
+// The names and texts of the files directly in a folder whose names end in one of `extensions`
+// (any case): a file that is not regular, larger than `maxBytes` or unreadable gets an error.
+json fs_read_text_files(const Args& args, const FsContext& ctx);
 json fs_write_file(const Args& args, const FsContext& ctx);
 json fs_write_text_file(const Args& args, const FsContext& ctx);
 json fs_read_dir(const Args& args, const FsContext& ctx);

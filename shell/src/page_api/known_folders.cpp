@@ -1,5 +1,7 @@
 #include "page_api/known_folders.hpp"
 
+#include "shell/known_folders.hpp"
+
 namespace shell::page_api {
 
 namespace {
@@ -71,3 +73,12 @@ std::optional<std::string> known_folder(const KnownFolderInputs& in, std::string
 }
 
 }  // namespace shell::page_api
+
+namespace shell {
+
+std::optional<std::string> known_folder_path(std::string_view name, const std::string& identifier,
+                                             const std::string& resource_dir) {
+  return page_api::known_folder(page_api::gather_known_folder_inputs(identifier, resource_dir), name);
+}
+
+}  // namespace shell

@@ -1,5 +1,6 @@
 // Page-API calls through PageApi::call against the real file system in temp folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "page_api/calls.hpp"
 #include "page_api/shell_open.hpp"
@@ -62,6 +63,95 @@ TEST_F(PageApiCalls, TextAndBytesRoundTripWithCreateReplaceAndAppend) {
   EXPECT_EQ(missing.error(), "fs.readTextFile: could not read " + tmp.str("data/none.txt") + ": No such file or directory");
   const Answer bad_data = run(api, "fs.writeFile", {{"path", bin}, {"data", "***"}});
   EXPECT_EQ(bad_data.error(), "invalid args `data` for command `fs.writeFile`: expected base64 text");
+}
+
+TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  const fs::path dir = tmp.path() / "project";
+  write_file(dir / "a.zoqapp", "alpha");
+  write_file(dir / "B.ZOQAPP", "beta");
+  write_file(dir / "c.quillodesk", "gamma");
+  write_file(dir / "notes.txt", "not listed");
+  write_file(dir / "exact.zoqapp", "0123456789");
+  write_file(dir / "big.zoqapp", "0123456789X");
+  write_file(dir / "latin1.zoqapp", "caf\xe9");
+  fs::create_directories(dir / "folder.zoqapp");
+  fs::create_directories(dir / "nested");
+  write_file(dir / "nested/deep.zoqapp", "not listed");
+  fs::create_symlink("/dev/zero", dir / "zero.zoqapp");
+  ASSERT_EQ(::mkfifo((dir / "pipe.zoqapp").c_str(), 0600), 0);
+  fs::create_symlink(dir / "gone", dir / "dangling.zoqapp");
+
+  const Answer a = run(api, "fs.readTextFiles",
+                       {{"path", dir.string()}, {"extensions", {".zoqapp", ".quillodesk"}}, {"maxBytes", 10}});
+  ASSERT_TRUE(a.ok) << a.error();
+  struct Row {
+    const char* name;
+    json text, error;
+  };
+  const Row expected[] = {
+      {"B.ZOQAPP", "beta", nullptr},  // any case
+      {"a.zoqapp", "alpha", nullptr},
+      {"big.zoqapp", nullptr, "file is larger than 10 bytes"},
+      {"c.quillodesk", "gamma", nullptr},
+      {"dangling.zoqapp", nullptr, "No such file or directory"},
+      {"exact.zoqapp", "0123456789", nullptr},  // the limit itself is allowed
+      {"folder.zoqapp", nullptr, "it is a folder"},
+      {"latin1.zoqapp", "caf\xef\xbf\xbd", nullptr},  // invalid bytes replaced
+      {"pipe.zoqapp", nullptr, "not a regular file"},  // without waiting for a writer
+      {"zero.zoqapp", nullptr, "not a regular file"},  // a device behind a link
+  };
+  ASSERT_EQ(a.value.size(), std::size(expected)) << a.value.dump();
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(a.value[i], (json{{"name", expected[i].name}, {"text", expected[i].text}, {"error", expected[i].error}}));
+  }
+
+  write_file(tmp.path() / "home/p/one.TXT", "1");
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", "p"}, {"extensions", {".txt"}}, {"maxBytes", 100},
+                                           {"baseDir", "home"}}).value,
+            (json{{{"name", "one.TXT"}, {"text", "1"}, {"error", nullptr}}}));
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}}).error(),
+            "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
+  for (const json& bad : {json(-1), json(1.5), json("10"), json(1e300)}) {
+    EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", bad}})
+                  .error()
+                  .rfind("invalid args `maxBytes` for command `fs.readTextFiles`: ", 0),
+              0u)
+        << bad;
+  }
+}
+
+TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
+  const fs::path home = tmp.path() / "home";
+  write_file(home / "mine.zoqapp", "mine");
+  write_file(tmp.path() / "outside.zoqapp", "secret");
+  fs::create_symlink(tmp.path() / "outside.zoqapp", home / "leak.zoqapp");
+  PageApi api(offering_everything(FsScope::HomeAndChosenFolders), context());
+  const Answer a = run(api, "fs.readTextFiles", {{"path", "."}, {"extensions", {".zoqapp"}}, {"maxBytes", 100},
+                                                  {"baseDir", "home"}});
+  EXPECT_EQ(a.value, (json{{{"name", "leak.zoqapp"}, {"text", nullptr}, {"error", "path is outside the allowed scope"}},
+                           {{"name", "mine.zoqapp"}, {"text", "mine"}, {"error", nullptr}}}));
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}}).error(),
+            "fs.readTextFiles: path is outside the allowed scope: " + tmp.str());
+}
+
+TEST_F(PageApiCalls, ReadsRefuseDevicesAndFifosWithoutBlocking) {
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  fs::create_symlink("/dev/zero", tmp.path() / "zero.zoqapp");
+  ASSERT_EQ(::mkfifo(tmp.str("pipe.zoqapp").c_str(), 0600), 0);
+  struct Case {
+    std::string path, shown;
+  };
+  const Case cases[] = {{tmp.str("zero.zoqapp"), "/dev/zero"}, {tmp.str("pipe.zoqapp"), tmp.str("pipe.zoqapp")}};
+  for (const Case& c : cases) {
+    for (const char* command : {"fs.readFile", "fs.readTextFile"}) {
+      EXPECT_EQ(run(api, command, {{"path", c.path}}).error(),
+                std::string(command) + ": could not read " + c.shown + ": not a regular file");
+    }
+    EXPECT_EQ(run(api, "fs.copyFile", {{"fromPath", c.path}, {"toPath", tmp.str("copy")}}).error(),
+              "fs.copyFile: could not copy " + c.path + ": not a regular file");
+    EXPECT_FALSE(fs::exists(tmp.path() / "copy"));
+  }
 }
 
 TEST_F(PageApiCalls, FoldersRecursiveRemoveRenameCopyExists) {

@@ -1,19 +1,6 @@
 #include "packaging/build_abort.hpp"
 
-#include "packaging/step_runner.hpp"
-
 namespace quillo::packaging {
-
-BuildAbort::~BuildAbort() {
-  {
-    std::lock_guard lock(queue_mutex_);
-    stopping_ = true;
-    queue_.clear();
-  }
-  queue_ready_.notify_all();
-  kill_running(kill_process_tree);
-  if (worker_.joinable()) worker_.join();
-}
 
 void BuildAbort::set(std::optional<pid_t> group) {
   std::lock_guard lock(mutex_);
@@ -51,28 +38,6 @@ bool BuildAbort::clear_after_kills() {
   const bool killed = killed_;
   killed_ = false;
   return killed;
-}
-
-void BuildAbort::run_build(std::function<void()> body) {
-  std::lock_guard lock(queue_mutex_);
-  if (stopping_) return;
-  queue_.push_back(std::move(body));
-  if (!worker_.joinable()) worker_ = std::thread([this] { drain(); });
-  queue_ready_.notify_one();
-}
-
-void BuildAbort::drain() {
-  for (;;) {
-    std::function<void()> body;
-    {
-      std::unique_lock lock(queue_mutex_);
-      queue_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      body = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    body();
-  }
 }
 
 }  // namespace quillo::packaging

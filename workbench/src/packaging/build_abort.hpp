@@ -1,23 +1,18 @@
 #pragma once
-// The shared state of the build commands: the process group of the step that runs now (behind
-// one mutex; empty when no step runs), and the queue that runs build bodies one at a time.
+// The process group of the build step that runs now (behind one mutex; empty when no step runs),
+// shared by the step runner and abort_build.
 #include <sys/types.h>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace quillo::packaging {
 
 class BuildAbort {
  public:
   BuildAbort() = default;
-  // Ends the running step's process tree, drops builds that have not started, and waits for the
-  // build thread.
-  ~BuildAbort();
   BuildAbort(const BuildAbort&) = delete;
   BuildAbort& operator=(const BuildAbort&) = delete;
 
@@ -35,23 +30,12 @@ class BuildAbort {
   // to another process until then). Answers whether a kill reached this step.
   bool clear_after_kills();
 
-  // Runs `body` on the build thread after every body queued before it has returned.
-  void run_build(std::function<void()> body);
-
  private:
-  void drain();
-
   mutable std::mutex mutex_;
   std::condition_variable kills_done_;
   std::optional<pid_t> group_;
   int kills_in_progress_ = 0;
   bool killed_ = false;
-
-  std::mutex queue_mutex_;
-  std::condition_variable queue_ready_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::thread worker_;
 };
 
 }  // namespace quillo::packaging

@@ -95,8 +95,9 @@ std::string step_display_name(std::string_view program) {
   return std::string(last);
 }
 
-Result<std::string> package_canvas(shell::AppHandle& app, BuildAbort& abort, const std::vector<PackageStep>& steps,
-                                   const std::string& installer_path) {
+Result<std::string> package_canvas(shell::AppHandle& app, BuildAbort& abort, const PackagePlaces& places,
+                                   const std::vector<PackageStep>& steps, const std::string& installer_path) {
+  if (auto refusal = refuse_package_steps(places, steps)) return Error{std::move(*refusal)};
   for (const auto& step : steps) {
     const std::string name = step_display_name(step.program);
     emit_progress(app, step.phase, "info", "Running " + name);

@@ -7,6 +7,7 @@
 
 #include "packaging/build_abort.hpp"
 #include "packaging/build_args.hpp"
+#include "packaging/package_policy.hpp"
 #include "packaging/result.hpp"
 #include "shell/app_handle.hpp"
 
@@ -16,9 +17,10 @@ namespace quillo::packaging {
 // and trailing separators ignored); the whole text when there is none ("", ".", "C:\", "a\..").
 std::string step_display_name(std::string_view program);
 
-// Runs the steps in order, then checks that something exists at the installer path.
-Result<std::string> package_canvas(shell::AppHandle& app, BuildAbort& abort, const std::vector<PackageStep>& steps,
-                                   const std::string& installer_path);
+// Refuses steps that staging would not produce (see package_policy.hpp) before anything runs;
+// then runs the steps in order and checks that something exists at the installer path.
+Result<std::string> package_canvas(shell::AppHandle& app, BuildAbort& abort, const PackagePlaces& places,
+                                   const std::vector<PackageStep>& steps, const std::string& installer_path);
 
 // True when a step was running and its process tree was told to end.
 bool abort_build(BuildAbort& abort);

@@ -1,5 +1,6 @@
 #include "packaging/dispatcher.hpp"
 
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -21,26 +22,40 @@ void answer(const shell::Responder& reply, Result<T> result) {
     reply.resolve(std::move(std::get<T>(result)));
 }
 
+// Runs `body` on the build thread; whatever it throws still answers its command.
+template <class Body>
+void run_build(BuildContext& build, shell::Responder reply, Body body) {
+  build.queue.run([reply = std::move(reply), body = std::move(body)] {
+    try {
+      body(reply);
+    } catch (const std::exception& e) {
+      reply.reject(std::string("the build failed: ") + e.what());
+    } catch (...) {
+      reply.reject("the build failed");
+    }
+  });
+}
+
 // `read` builds the argument tree only for the commands that take arguments.
 template <class ReadArgs>
-void route(shell::AppHandle& app, BuildAbort& abort, const std::string& command, ReadArgs&& read,
+void route(shell::AppHandle& app, BuildContext& build, const std::string& command, ReadArgs&& read,
            shell::Responder reply) {
   static std::once_flag sigpipe_once;
   std::call_once(sigpipe_once, ignore_sigpipe);
 
   if (command == "abort_build") {
-    reply.resolve(abort_build(abort));
+    reply.resolve(abort_build(build.abort));
   } else if (command == "package_canvas") {
     auto args = read_package_canvas_args(read());
     if (failed(args)) return reply.reject(error_of(args));
-    abort.run_build([&app, &abort, args = std::get<PackageCanvasArgs>(std::move(args)), reply] {
-      answer(reply, package_canvas(app, abort, args.steps, args.installer_path));
+    run_build(build, std::move(reply), [&app, &build, args = std::get<PackageCanvasArgs>(std::move(args))](auto& r) {
+      answer(r, package_canvas(app, build.abort, build.places, args.steps, args.installer_path));
     });
   } else if (command == "build_canvas") {
     auto args = read_build_canvas_args(read());
     if (failed(args)) return reply.reject(error_of(args));
-    abort.run_build([&app, &abort, dir = std::get<BuildCanvasArgs>(std::move(args)).build_dir, reply] {
-      answer(reply, build_canvas(app, abort, dir));
+    run_build(build, std::move(reply), [&app, &build, dir = std::get<BuildCanvasArgs>(std::move(args)).build_dir](auto& r) {
+      answer(r, build_canvas(app, build.abort, dir));
     });
   } else {
     reply.reject("command " + command + " not found");
@@ -49,15 +64,20 @@ void route(shell::AppHandle& app, BuildAbort& abort, const std::string& command,
 
 }  // namespace
 
-void dispatch(shell::AppHandle& app, BuildAbort& abort, const std::string& command, const shell::json& args,
-              shell::Responder reply) {
-  route(app, abort, command, [&] { return ArgValue::from_json(args); }, std::move(reply));
+BuildContext::~BuildContext() {
+  queue.stop();
+  abort.kill_running(kill_process_tree);
 }
 
-void dispatch_with_text(shell::AppHandle& app, BuildAbort& abort, const std::string& command,
+void dispatch(shell::AppHandle& app, BuildContext& build, const std::string& command, const shell::json& args,
+              shell::Responder reply) {
+  route(app, build, command, [&] { return ArgValue::from_json(args); }, std::move(reply));
+}
+
+void dispatch_with_text(shell::AppHandle& app, BuildContext& build, const std::string& command,
                         std::string_view args_text, const shell::json& args, shell::Responder reply) {
   route(
-      app, abort, command,
+      app, build, command,
       [&] {
         if (auto tree = ArgValue::from_text(args_text)) return std::move(*tree);
         return ArgValue::from_json(args);

@@ -14,6 +14,8 @@ using testing::FakeApp;
 
 const std::string kPkgPrefix = "invalid args `steps` for command `package_canvas`: ";
 const std::string kStep = R"(["preparing", "/bin/true", []])";
+const std::string kRefusedTrue =
+    "package_canvas runs only the workbench's tools/rcedit.exe and tools/nsis/makensis.exe; refused: /bin/true";
 
 struct Row {
   const char* why;
@@ -24,7 +26,8 @@ struct Row {
 };
 
 // "/" exists, so a well-formed package_canvas or build_canvas with nothing to run succeeds
-// (build_canvas then fails later, which is not an argument error).
+// (build_canvas then fails later, which is not an argument error); a step that reads well
+// reaches the command, which refuses a program that is not one of its tools.
 const Row kRows[] = {
     {"exact name", "package_canvas", R"({"steps": [], "installerPath": "/"})", "ok: /"},
     {"name in another case is unknown", "Package_Canvas", R"({})", "command Package_Canvas not found"},
@@ -84,10 +87,10 @@ const Row kRows[] = {
     {"key in another case counts as absent", "package_canvas",
      R"({"steps": [{"Phase": "p", "program": "x", "args": []}], "installerPath": "/"})",
      kPkgPrefix + "missing field `phase`"},
-    {"object step with a further key runs", "package_canvas",
+    {"object step with a further key reaches the command", "package_canvas",
      R"({"steps": [{"phase": "p", "program": "/bin/true", "args": [], "note": 1}], "installerPath": "/"})",
-     "ok: /"},
-    {"array step runs", "package_canvas", R"({"steps": [)" + kStep + R"(], "installerPath": "/"})", "ok: /"},
+     kRefusedTrue},
+    {"array step reaches the command", "package_canvas", R"({"steps": [)" + kStep + R"(], "installerPath": "/"})", kRefusedTrue},
     {"first bad step wins", "package_canvas", R"({"steps": [)" + kStep + R"(, 3, {}], "installerPath": "/"})",
      kPkgPrefix + "invalid type: integer `3`, expected struct PackageStep"},
     {"bad steps and no installerPath: only steps", "package_canvas", R"({"steps": {}})",
@@ -128,14 +131,14 @@ TEST(BuildArgs, RejectionTexts) {
     SCOPED_TRACE(row.why);
     {
       FakeApp app;
-      BuildAbort abort;
-      dispatch_with_text(app, abort, row.command, row.args, shell::json::parse(row.args), app.responder());
+      BuildContext build({});
+      dispatch_with_text(app, build, row.command, row.args, shell::json::parse(row.args), app.responder());
       EXPECT_EQ(outcome(app), row.expected);
     }
     if (!row.text_only) {  // the parsed form reads the same
       FakeApp app;
-      BuildAbort abort;
-      dispatch(app, abort, row.command, shell::json::parse(row.args), app.responder());
+      BuildContext build({});
+      dispatch(app, build, row.command, shell::json::parse(row.args), app.responder());
       EXPECT_EQ(outcome(app), row.expected);
     }
   }

@@ -37,8 +37,23 @@ shell::json package_args(shell::json steps, const std::string& installer) {
   return {{"steps", std::move(steps)}, {"installerPath", installer}};
 }
 
-Entry run_package(FakeApp& app, BuildAbort& abort, shell::json steps, const std::string& installer) {
-  dispatch(app, abort, "package_canvas", package_args(std::move(steps), installer), app.responder());
+// A resource folder with stand-in tools and a packages folder with one staged package: the only
+// places package_canvas runs programs from and on.
+struct Staged {
+  TempDir dir;
+  PackagePlaces places{dir / "res", dir / "cache/packages"};
+  std::string root = dir / "cache/packages/app-1";
+  std::string exe = dir.write("cache/packages/app-1/app/App.exe", "ELF");
+  std::string icon = dir.write("cache/packages/app-1/app/app-icon.ico", "ICO");
+  std::string script = dir.write("cache/packages/app-1/installer.nsi", "Name \"App\"\n");
+  std::string installer = dir.write("cache/packages/app-1/out/App-setup.exe", "MZ");
+
+  std::string rcedit(const std::string& body) const { return dir.script("res/tools/rcedit.exe", body); }
+  std::string makensis(const std::string& body) const { return dir.script("res/tools/nsis/makensis.exe", body); }
+};
+
+Entry run_package(FakeApp& app, BuildContext& build, shell::json steps, const std::string& installer) {
+  dispatch(app, build, "package_canvas", package_args(std::move(steps), installer), app.responder());
   EXPECT_TRUE(app.wait_answers(1));
   return app.answer();
 }
@@ -64,33 +79,32 @@ TEST(StepDisplayName, FileNamePartAsAWindowsPath) {
 }
 
 TEST(PackageCanvas, NoStepsAndTheInstallerThere) {
-  TempDir dir;
-  const std::string installer = dir.write("out/App-setup.exe", "MZ");
+  Staged staged;
   FakeApp app;
-  BuildAbort abort;
-  const Entry answer = run_package(app, abort, shell::json::array(), installer);
+  BuildContext build(staged.places);
+  const Entry answer = run_package(app, build, shell::json::array(), staged.installer);
   EXPECT_EQ(answer.kind, Entry::Resolved);
-  EXPECT_EQ(answer.payload, installer);
+  EXPECT_EQ(answer.payload, staged.installer);
   EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"moving", "info", "Verifying installer..."},
-                                                          {"moving", "info", "Installer at " + installer}}));
+                                                          {"moving", "info", "Installer at " + staged.installer}}));
   EXPECT_EQ(app.log().back().kind, Entry::Resolved) << "the answer comes last";
 }
 
 TEST(PackageCanvas, InstallerChecks) {
-  TempDir dir;
+  Staged staged;
   struct Case {
     const char* why;
     std::string path;
     bool produced;
   } cases[] = {
-      {"missing", dir / "out/missing-setup.exe", false},
-      {"a folder passes", dir.path(), true},
+      {"missing", staged.root + "/out/missing-setup.exe", false},
+      {"a folder passes", staged.root, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeApp app;
-    BuildAbort abort;
-    const Entry answer = run_package(app, abort, shell::json::array(), c.path);
+    BuildContext build(staged.places);
+    const Entry answer = run_package(app, build, shell::json::array(), c.path);
     if (c.produced) {
       EXPECT_EQ(answer.payload, c.path);
     } else {
@@ -102,27 +116,31 @@ TEST(PackageCanvas, InstallerChecks) {
 }
 
 TEST(PackageCanvas, StepsRunInOrderAndTheirLinesComeFirst) {
-  TempDir dir;
-  const std::string installer = dir.write("out/setup.exe", "x");
-  const std::string first = dir.script("tools/rcedit.exe", "echo \"rcedit $*\"");
-  const std::string second = dir.script("tools/nsis/makensis.exe",
-                                        "i=0; while [ $i -lt 5000 ]; do echo line$i; i=$((i+1)); done; echo warn >&2");
+  Staged staged;
+  const std::string first = staged.rcedit("echo \"rcedit $*\"");
+  const std::string second =
+      staged.makensis("i=0; while [ $i -lt 5000 ]; do echo line$i; i=$((i+1)); done; echo warn >&2");
   FakeApp app;
-  BuildAbort abort;
+  BuildContext build(staged.places);
   const Entry answer = run_package(
-      app, abort, {step("preparing", first, {"App.exe", "--set-version-string", "ProductName", "My \"App\""}),
-                   step("building", second, {dir / "installer.nsi"})},
-      installer);
+      app, build,
+      {step("preparing", first, {staged.exe, "--set-icon", staged.icon}),
+       step("preparing", first, {staged.exe, "--set-version-string", "ProductName", "My \"App\""}),
+       step("building", second, {staged.script})},
+      staged.installer);
   ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();
 
   const auto log = app.log();
-  ASSERT_EQ(log.size(), 1u + 1 + 1 + 5000 + 1 + 2 + 1);
-  EXPECT_EQ(triples({log[0]}), (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"}}));
-  EXPECT_EQ(triples({log[1]}),
-            (std::vector<Triple>{{"preparing", "stdout", "rcedit App.exe --set-version-string ProductName My \"App\""}}));
-  EXPECT_EQ(triples({log[2]}), (std::vector<Triple>{{"building", "info", "Running makensis.exe"}}));
+  ASSERT_EQ(log.size(), 2u + 2 + 1 + 5000 + 1 + 2 + 1);
+  EXPECT_EQ(triples({log[0], log[1], log[2], log[3]}),
+            (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"},
+                                 {"preparing", "stdout", "rcedit " + staged.exe + " --set-icon " + staged.icon},
+                                 {"preparing", "info", "Running rcedit.exe"},
+                                 {"preparing", "stdout",
+                                  "rcedit " + staged.exe + " --set-version-string ProductName My \"App\""}}));
+  EXPECT_EQ(triples({log[4]}), (std::vector<Triple>{{"building", "info", "Running makensis.exe"}}));
   int next = 0;
-  for (std::size_t i = 3; i < log.size() - 3; ++i) {
+  for (std::size_t i = 5; i < log.size() - 3; ++i) {
     ASSERT_EQ(log[i].phase(), "building");
     if (log[i].stream() == "stdout") {
       EXPECT_EQ(log[i].line(), "line" + std::to_string(next++));
@@ -130,27 +148,94 @@ TEST(PackageCanvas, StepsRunInOrderAndTheirLinesComeFirst) {
   }
   EXPECT_EQ(next, 5000);
   EXPECT_EQ(log[log.size() - 3].line(), "Verifying installer...");
-  EXPECT_EQ(log[log.size() - 2].line(), "Installer at " + installer);
+  EXPECT_EQ(log[log.size() - 2].line(), "Installer at " + staged.installer);
   EXPECT_EQ(log.back().kind, Entry::Resolved);
 }
 
-TEST(PackageCanvas, AFailingStepStopsTheBuild) {
-  TempDir dir;
-  const std::string marker = dir / "second-ran";
-  const std::string later = dir.script("later.sh", "touch " + marker);
+TEST(PackageCanvas, RunsOnlyItsToolsOnStagedFilesAndRefusesBeforeAnythingRuns) {
+  Staged staged;
+  const std::string ran = staged.dir / "ran";
+  const std::string rcedit = staged.rcedit("touch " + ran);
+  const std::string makensis = staged.makensis("touch " + ran);
+  const std::string outside_exe = staged.dir.write("elsewhere/app/App.exe", "ELF");
+  const std::string outside_nsi = staged.dir.write("elsewhere/installer.nsi", "");
+  std::filesystem::create_directories(staged.dir / "cache/packages/linked");
+  std::filesystem::create_directory_symlink(staged.dir / "elsewhere/app", staged.dir / "cache/packages/linked/app");
+  std::filesystem::create_symlink(outside_nsi, staged.dir / "cache/packages/linked/installer.nsi");
+  const std::string packages = staged.dir / "cache/packages";
+  const std::string tools = "package_canvas runs only the workbench's tools/rcedit.exe and tools/nsis/makensis.exe; refused: ";
+  const std::string exe_only = "rcedit.exe edits only an executable staged in " + packages + "; refused: ";
+  const std::string nsi_only = "makensis.exe compiles only an installer.nsi staged in " + packages + "; refused: ";
   struct Case {
     const char* why;
-    shell::json first;
-    std::string error;
+    shell::json step;
+    std::string refusal;
   } cases[] = {
-      {"non-zero exit", step("preparing", dir.script("bin/rcedit.exe", "exit 2")), "rcedit.exe exited with code 2"},
-      {"missing program", step("preparing", dir / "no/rcedit.exe"), "Failed to spawn process: No such file or directory"},
+      {"a program of the system", step("building", "/bin/sh", {"-c", "touch " + ran}), tools + "/bin/sh"},
+      {"a tool named without its folder", step("preparing", "tools/rcedit.exe", {staged.exe}), tools + "tools/rcedit.exe"},
+      {"a copy of a tool elsewhere", step("preparing", staged.dir.script("rcedit.exe", "touch " + ran), {staged.exe}),
+       tools + (staged.dir / "rcedit.exe")},
+      {"rcedit without a target", step("preparing", rcedit), exe_only},
+      {"rcedit on a file outside the packages", step("preparing", rcedit, {outside_exe}), exe_only + outside_exe},
+      {"rcedit on a file beside the app folder", step("preparing", rcedit, {staged.root + "/installer.nsi"}),
+       exe_only + staged.root + "/installer.nsi"},
+      {"rcedit through a linked app folder", step("preparing", rcedit, {packages + "/linked/app/App.exe"}),
+       exe_only + packages + "/linked/app/App.exe"},
+      {"rcedit with another icon", step("preparing", rcedit, {staged.exe, "--set-icon", "/tmp/x.ico"}),
+       "rcedit.exe sets only the staged app-icon.ico beside the executable; refused: /tmp/x.ico"},
+      {"rcedit with an unknown option", step("preparing", rcedit, {staged.exe, "--get-version-string", "ProductName"}),
+       "rcedit.exe option refused: --get-version-string"},
+      {"rcedit with a value missing", step("preparing", rcedit, {staged.exe, "--set-version-string", "ProductName"}),
+       "rcedit.exe option refused: --set-version-string"},
+      {"makensis with an option", step("building", makensis, {"-X!system id", staged.script}),
+       nsi_only + "-X!system id " + staged.script},
+      {"makensis on another script", step("building", makensis, {outside_nsi}), nsi_only + outside_nsi},
+      {"makensis through a link", step("building", makensis, {packages + "/linked/installer.nsi"}),
+       nsi_only + packages + "/linked/installer.nsi"},
+      {"makensis on a script not in a package root", step("building", makensis, {staged.dir.write("cache/installer.nsi", "")}),
+       nsi_only + (staged.dir / "cache/installer.nsi")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeApp app;
-    BuildAbort abort;
-    const Entry answer = run_package(app, abort, {c.first, step("building", later)}, dir.path());
+    BuildContext build(staged.places);
+    // A good step first: nothing may run when any step is refused.
+    const Entry answer =
+        run_package(app, build, {step("building", makensis, {staged.script}), c.step}, staged.installer);
+    EXPECT_EQ(answer.kind, Entry::Rejected);
+    EXPECT_EQ(answer.payload, c.refusal);
+    EXPECT_TRUE(app.events().empty());
+    EXPECT_FALSE(std::filesystem::exists(ran));
+  }
+
+  // The tools are found as the page resolves them, also below `_up_/`.
+  const std::string up = staged.dir.script("res/_up_/tools/rcedit.exe", "touch " + ran);
+  FakeApp app;
+  BuildContext build(staged.places);
+  EXPECT_EQ(run_package(app, build, {step("preparing", up, {staged.exe})}, staged.installer).kind, Entry::Resolved);
+  EXPECT_TRUE(std::filesystem::exists(ran));
+}
+
+TEST(PackageCanvas, AFailingStepStopsTheBuild) {
+  struct Case {
+    const char* why;
+    std::string body;  // of rcedit.exe; none: it is missing
+    std::string error;
+  } cases[] = {
+      {"non-zero exit", "exit 2", "rcedit.exe exited with code 2"},
+      {"missing program", "", "Failed to spawn process: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Staged staged;
+    const std::string marker = staged.dir / "second-ran";
+    if (!c.body.empty()) staged.rcedit(c.body);
+    const std::string later = staged.makensis("touch " + marker);
+    FakeApp app;
+    BuildContext build(staged.places);
+    const Entry answer = run_package(
+        app, build, {step("preparing", staged.dir / "res/tools/rcedit.exe", {staged.exe}), step("building", later, {staged.script})},
+        staged.installer);
     EXPECT_EQ(answer.kind, Entry::Rejected);
     EXPECT_EQ(answer.payload, c.error);
     EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"}}));
@@ -159,15 +244,15 @@ TEST(PackageCanvas, AFailingStepStopsTheBuild) {
 }
 
 TEST(PackageCanvas, AbortWhileTheCompilerRuns) {
-  TempDir dir;
-  const std::string compiler = dir.script("nsis/makensis.exe", "echo compiling; exec sleep 1000");
-  const std::string installer = dir.write("out/setup.exe", "x");
+  Staged staged;
+  const std::string compiler = staged.makensis("echo compiling; exec sleep 1000");
   FakeApp app;
-  BuildAbort abort;
-  dispatch(app, abort, "abort_build", shell::json::object(), app.responder(1));
-  dispatch(app, abort, "package_canvas", package_args({step("building", compiler)}, installer), app.responder(2));
+  BuildContext build(staged.places);
+  dispatch(app, build, "abort_build", shell::json::object(), app.responder(1));
+  dispatch(app, build, "package_canvas", package_args({step("building", compiler, {staged.script})}, staged.installer),
+           app.responder(2));
   ASSERT_TRUE(app.wait_line("compiling"));
-  dispatch(app, abort, "abort_build", shell::json::object(), app.responder(3));
+  dispatch(app, build, "abort_build", shell::json::object(), app.responder(3));
   ASSERT_TRUE(app.wait_answers(3));
 
   std::vector<std::pair<int, shell::json>> answers;
@@ -180,19 +265,21 @@ TEST(PackageCanvas, AbortWhileTheCompilerRuns) {
 }
 
 TEST(PackageCanvas, OneBuildAtATime) {
-  TempDir dir;
-  const std::string slow = dir.script("slow.sh", "sleep 0.3; echo first-done");
-  const std::string fast = dir.script("fast.sh", "echo second");
+  Staged staged;
+  const std::string slow = staged.rcedit("sleep 0.3; echo first-done");
+  const std::string fast = staged.makensis("echo second");
   FakeApp app;
-  BuildAbort abort;
-  dispatch(app, abort, "package_canvas", package_args({step("building", slow)}, dir.path()), app.responder(1));
-  dispatch(app, abort, "package_canvas", package_args({step("building", fast)}, dir.path()), app.responder(2));
+  BuildContext build(staged.places);
+  dispatch(app, build, "package_canvas", package_args({step("preparing", slow, {staged.exe})}, staged.root),
+           app.responder(1));
+  dispatch(app, build, "package_canvas", package_args({step("building", fast, {staged.script})}, staged.root),
+           app.responder(2));
   ASSERT_TRUE(app.wait_answers(2));
   const auto log = app.log();
   std::size_t first_answer = 0, second_started = 0;
   for (std::size_t i = 0; i < log.size(); ++i) {
     if (log[i].kind == Entry::Resolved && log[i].call == 1) first_answer = i;
-    if (log[i].line() == "Running fast.sh") second_started = i;
+    if (log[i].line() == "Running makensis.exe") second_started = i;
   }
   EXPECT_GT(second_started, first_answer);
 }
@@ -219,7 +306,7 @@ class BuildCanvas : public ::testing::Test {
   }
 
   Entry build(const std::string& dir) {
-    dispatch(app_, abort_, "build_canvas", {{"buildDir", dir}}, app_.responder());
+    dispatch(app_, build_, "build_canvas", {{"buildDir", dir}}, app_.responder());
     EXPECT_TRUE(app_.wait_answers(1));
     return app_.answer();
   }
@@ -227,7 +314,7 @@ class BuildCanvas : public ::testing::Test {
   TempDir tools_, dir_;
   std::string old_path_, project_, bundle_;
   FakeApp app_;
-  BuildAbort abort_;
+  BuildContext build_{{}};
 };
 
 TEST_F(BuildCanvas, BuildsAndFindsTheLargestInstaller) {
@@ -273,7 +360,7 @@ TEST_F(BuildCanvas, ToolchainMessages) {
   std::filesystem::remove(tools_ / ("bin/" + std::string(settings::kNativeBuildProgram)));
   tool("npm", "exit 0");
   FakeApp other;
-  dispatch(other, abort_, "build_canvas", {{"buildDir", project_}}, other.responder());
+  dispatch(other, build_, "build_canvas", {{"buildDir", project_}}, other.responder());
   ASSERT_TRUE(other.wait_answers(1));
   EXPECT_EQ(other.answer().payload, toolchain_message);
 }
@@ -286,13 +373,13 @@ TEST_F(BuildCanvas, StepFailures) {
   FakeApp second;
   tool("npm", "exit 0");
   tool("npx", "exit 1");
-  dispatch(second, abort_, "build_canvas", {{"buildDir", project_}}, second.responder());
+  dispatch(second, build_, "build_canvas", {{"buildDir", project_}}, second.responder());
   ASSERT_TRUE(second.wait_answers(1));
   EXPECT_EQ(second.answer().payload, std::string(settings::kShellToolName) + " build exited with code 1");
 
   FakeApp third;
   tool("npx", "exit 0");
-  dispatch(third, abort_, "build_canvas", {{"buildDir", project_}}, third.responder());
+  dispatch(third, build_, "build_canvas", {{"buildDir", project_}}, third.responder());
   ASSERT_TRUE(third.wait_answers(1));
   EXPECT_EQ(third.answer().payload, "Bundle directory not found: " + bundle_);
 }

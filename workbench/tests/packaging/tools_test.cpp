@@ -38,6 +38,11 @@ ProcessRun run(const std::string& command) {
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
+// The built tools in their resource folder, and a packages folder below `dir`.
+PackagePlaces built_tools(const TempDir& dir) {
+  return {std::filesystem::path(RCEDIT_EXE).parent_path().parent_path(), dir / "cache/packages"};
+}
+
 // A one-image ICO holding a PNG, as the packaging page writes it.
 std::string tiny_ico() {
   const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0", 29);
@@ -137,10 +142,10 @@ TEST(ExeResources, DamagedOrAbsentRecordsReadAsNone) {
 
 TEST(Makensis, BuildsARealInstallerThroughPackageCanvas) {
   TempDir dir;
-  dir.write("app/hello.txt", "hello");
-  const std::string installer = dir / "out/Hello-setup.exe";
-  std::filesystem::create_directories(dir / "out");
-  const std::string nsi = dir.write("installer.nsi", "!include \"MUI2.nsh\"\n"
+  dir.write("cache/packages/hello-1/app/hello.txt", "hello");
+  const std::string installer = dir / "cache/packages/hello-1/out/Hello-setup.exe";
+  std::filesystem::create_directories(dir / "cache/packages/hello-1/out");
+  const std::string nsi = dir.write("cache/packages/hello-1/installer.nsi", "!include \"MUI2.nsh\"\n"
                                                      "Name \"Hello\"\n"
                                                      "OutFile \"" + installer + "\"\n"
                                                      "InstallDir \"$LOCALAPPDATA\\Hello\"\n"
@@ -149,11 +154,11 @@ TEST(Makensis, BuildsARealInstallerThroughPackageCanvas) {
                                                      "!insertmacro MUI_LANGUAGE \"English\"\n"
                                                      "Section \"Install\"\n"
                                                      "  SetOutPath \"$INSTDIR\"\n"
-                                                     "  File /r \"" + dir.path() + "/app/*.*\"\n"
+                                                     "  File /r \"" + dir.path() + "/cache/packages/hello-1/app/*.*\"\n"
                                                      "SectionEnd\n");
   FakeApp app;
-  BuildAbort abort;
-  dispatch(app, abort, "package_canvas",
+  BuildContext build(built_tools(dir));
+  dispatch(app, build, "package_canvas",
            {{"steps", {{{"phase", "building"}, {"program", MAKENSIS_EXE}, {"args", {nsi}}}}}, {"installerPath", installer}},
            app.responder());
   ASSERT_TRUE(app.wait_answers(1, std::chrono::seconds(120)));
@@ -169,13 +174,13 @@ TEST(Makensis, BuildsARealInstallerThroughPackageCanvas) {
 
 TEST(Makensis, ExitCodesAndAMissingCompiler) {
   TempDir dir;
-  const std::string bad = dir.write("bad.nsi", "NoSuchInstruction\n");
+  const std::string bad = dir.write("cache/packages/bad-1/installer.nsi", "NoSuchInstruction\n");
   ProcessRun r = run(quote(MAKENSIS_EXE) + " " + quote(bad));
   EXPECT_NE(r.code, 0);
 
   FakeApp app;
-  BuildAbort abort;
-  dispatch(app, abort, "package_canvas",
+  BuildContext build(built_tools(dir));
+  dispatch(app, build, "package_canvas",
            {{"steps", {{"building", MAKENSIS_EXE, {bad}}}}, {"installerPath", dir / "none.exe"}}, app.responder());
   ASSERT_TRUE(app.wait_answers(1, std::chrono::seconds(120)));
   EXPECT_EQ(app.answer().payload, "makensis.exe exited with code " + std::to_string(r.code));

@@ -13,7 +13,7 @@ import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/ht
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
 import { formatRuntimeError } from '@quillo/common/pipeline/errors';
-import { captureScreenshot } from './screenshot';
+import { captureScreenshot, printCanvasDocument } from './screenshot';
 import {
   bindHostStorage,
   handleNestedMessage,
@@ -160,7 +160,10 @@ function onMessage(event: MessageEvent): void {
       resetCanvas();
       break;
     case 'screenshot':
-      void captureScreenshot().then(postToParent);
+      void captureScreenshot(message).then(postToParent);
+      break;
+    case 'print':
+      printCanvasDocument();
       break;
   }
 }

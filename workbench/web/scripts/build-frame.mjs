@@ -16,9 +16,9 @@ const commonDir = path.resolve(root, '../../web/common/src');
 const require = createRequire(import.meta.url);
 
 // The WebKitGTK of Debian 12 and the test Chromium both run ES2020 without down-levelling.
-const TARGET = ['es2020', 'chrome100', 'safari15'];
+export const TARGET = ['es2020', 'chrome100', 'safari15'];
 
-function buildEnv(mode, overrides = {}) {
+export function buildEnv(mode, overrides = {}) {
   // The same VITE_* settings the page build sees (.env files and the environment).
   const env = { ...loadEnv(mode, root, 'VITE_'), ...overrides };
   return { 'import.meta.env': JSON.stringify({ ...env, MODE: mode, PROD: mode === 'production', DEV: mode !== 'production' }) };

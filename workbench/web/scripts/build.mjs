@@ -5,6 +5,7 @@ import { serviceKeyProblem } from '@quillo/feedback/serviceKey';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
 import { buildFrame } from './build-frame.mjs';
+import { buildPages } from './build-pages.mjs';
 import { buildVendor } from './build-vendor.mjs';
 
 const root = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -23,3 +24,5 @@ await build({ root, logLevel: 'warn', build: { outDir } });
 await buildFrame({ outDir });
 // The frame's pinned library copies and its in-browser Tailwind build.
 await buildVendor(outDir);
+// The share-view page and the stand-alone viewer beside it.
+await buildPages({ outDir });

@@ -17,6 +17,17 @@ describe('readHostToFrameMessage', () => {
     ['reset with extra members', { type: 'reset', code: 'x' }, { type: 'reset' }],
     ['screenshot', { type: 'screenshot' }, { type: 'screenshot' }],
     [
+      'screenshot with capture options',
+      { type: 'screenshot', id: 'x1', backgroundColor: '#fbf9f6', fullHeight: true },
+      { type: 'screenshot', id: 'x1', backgroundColor: '#fbf9f6', fullHeight: true },
+    ],
+    [
+      'screenshot with options of the wrong kind',
+      { type: 'screenshot', id: 7, backgroundColor: 'url(https://x.example/)', fullHeight: 'yes' },
+      { type: 'screenshot' },
+    ],
+    ['print', { type: 'print', code: 'x' }, { type: 'print' }],
+    [
       'a storage snapshot, malformed items dropped',
       { type: 'storageSnapshot', epoch: 3, storageKey: 'k', items: [['a', '1'], ['b', 2], 'c', ['d', '4', 'x']], seq: 7 },
       { type: 'storageSnapshot', epoch: 3, storageKey: 'k', items: [['a', '1'], ['d', '4']], seq: 7 },
@@ -51,6 +62,8 @@ describe('readFrameToHostMessage', () => {
     ['error without a text', { type: 'error', message: { nested: true } }, { type: 'error', message: UNKNOWN_RUNTIME_ERROR }],
     ['screenshot-error', { type: 'screenshot-error', message: 'no' }, { type: 'screenshot-error', message: 'no' }],
     ['screenshot-result', { type: 'screenshot-result', blob }, { type: 'screenshot-result', blob }],
+    ['screenshot-result with its id', { type: 'screenshot-result', blob, id: 'x1' }, { type: 'screenshot-result', blob, id: 'x1' }],
+    ['screenshot-error with its id', { type: 'screenshot-error', message: 7, id: 'x1' }, { type: 'screenshot-error', message: UNKNOWN_RUNTIME_ERROR, id: 'x1' }],
     ['screenshot-result without a blob', { type: 'screenshot-result', blob: 'x' }, null],
     ['a storage set', { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 'v', storageKey: 'other' }, { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 'v' }],
     ['a storage set of a non-text value', { type: 'storageWrite', epoch: 1, seq: 2, op: 'set', name: 'k', value: 5 }, null],

@@ -39,8 +39,26 @@ export interface ResetMessage {
   type: 'reset';
 }
 
+/**
+ * Capture the frame page's body as a PNG at twice its CSS pixel size. Hosts that export name
+ * the background and ask for the full content height; the frame answers with the same `id`.
+ */
 export interface ScreenshotMessage {
   type: 'screenshot';
+  /** Echoed in the answer, so a host can tell its answer from an earlier request's. */
+  id?: string;
+  /** A CSS hex colour; `SCREENSHOT_BACKGROUND` when absent. */
+  backgroundColor?: string;
+  /**
+   * Lay the page out at its full content height for the capture (a nested HTML document is
+   * sized to its own full height), then put the former layout back.
+   */
+  fullHeight?: boolean;
+}
+
+/** Print the frame's own document (so only the canvas prints). Nothing is posted back. */
+export interface PrintMessage {
+  type: 'print';
 }
 
 /** One local-storage entry: name without the canvas prefix, and its text. */
@@ -73,15 +91,15 @@ export type StorageResultMessage =
   | { type: 'storageResult'; id: string; ok: false; error: StorageError };
 
 /**
- * Requests the frame accepts. Export (capture for PNG/PDF/print) adds its request types here and
- * to `HOST_TO_FRAME_TYPES`, since the host cannot reach into the frame's document across
- * origins. A canvas's stored data needs no request: the workbench page keeps it itself.
+ * Requests the frame accepts. Capture and print are requests because the host cannot reach into
+ * the frame's document across origins. A canvas's stored data needs no request: the workbench
+ * page keeps it itself.
  */
-export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage | StorageSnapshotMessage | StorageResultMessage;
+export type HostToFrameMessage = RenderMessage | ResetMessage | ScreenshotMessage | PrintMessage | StorageSnapshotMessage | StorageResultMessage;
 
 export type HostToFrameType = HostToFrameMessage['type'];
 
-export const HOST_TO_FRAME_TYPES: readonly HostToFrameType[] = ['render', 'reset', 'screenshot', 'storageSnapshot', 'storageResult'];
+export const HOST_TO_FRAME_TYPES: readonly HostToFrameType[] = ['render', 'reset', 'screenshot', 'print', 'storageSnapshot', 'storageResult'];
 
 // ---------------------------------------------------------------------------------------------
 // Frame to host
@@ -134,11 +152,14 @@ export interface ErrorMessage {
 export interface ScreenshotResultMessage {
   type: 'screenshot-result';
   blob: Blob;
+  /** The request's `id`, when it had one. */
+  id?: string;
 }
 
 export interface ScreenshotErrorMessage {
   type: 'screenshot-error';
   message: string;
+  id?: string;
 }
 
 export type StorageWriteOp = 'set' | 'remove' | 'clear';
@@ -221,6 +242,9 @@ export const RUNTIME_LIBRARY_GLOBAL_NOT_FOUND = 'Runtime library global not foun
 /** What a host shows for an `error` whose `message` is not a string; also "no error" formatted. */
 export const UNKNOWN_RUNTIME_ERROR = 'Unknown runtime error.';
 
+/** Background of a capture that names none: the frame page's own. */
+export const SCREENSHOT_BACKGROUND = '#f8fafc';
+
 /** Address of the frame page on the canvas origin. */
 export const FRAME_PAGE_PATH = '/canvas-runtime/index.html';
 /** The workbench's frame element. */
@@ -257,8 +281,13 @@ export function readHostToFrameMessage(data: unknown): HostToFrameMessage | null
     }
     case 'reset':
       return { type: 'reset' };
-    case 'screenshot':
-      return { type: 'screenshot' };
+    case 'screenshot': {
+      const id = typeof data.id === 'string' ? { id: data.id } : {};
+      const color = typeof data.backgroundColor === 'string' && HEX_COLOUR.test(data.backgroundColor) ? { backgroundColor: data.backgroundColor } : {};
+      return { type: 'screenshot', ...id, ...color, ...(data.fullHeight === true ? { fullHeight: true } : {}) };
+    }
+    case 'print':
+      return { type: 'print' };
     case 'storageSnapshot': {
       if (!isCount(data.epoch) || typeof data.storageKey !== 'string' || !Array.isArray(data.items)) return null;
       const items: StorageItem[] = [];
@@ -273,6 +302,8 @@ export function readHostToFrameMessage(data: unknown): HostToFrameMessage | null
       return null;
   }
 }
+
+const HEX_COLOUR = /^#(?:[0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/i;
 
 function isCount(value: unknown): value is number {
   return typeof value === 'number' && Number.isSafeInteger(value) && value >= 0;
@@ -324,6 +355,10 @@ export function readStorageMessage(data: unknown): StorageWriteMessage | Storage
   }
 }
 
+function answerId(data: Record<string, unknown>): { id?: string } {
+  return typeof data.id === 'string' ? { id: data.id } : {};
+}
+
 /**
  * A host's view of a received message: null for data that is not an object or of an unknown
  * type. Members are made safe to show: `libs` that is not an array becomes [], an error
@@ -341,10 +376,11 @@ export function readFrameToHostMessage(data: unknown): FrameToHostMessage | null
     case 'loadReport':
       return isObject(data.report) ? { type: 'loadReport', report: data.report as unknown as LoadReport } : null;
     case 'error':
+      return { type: 'error', message: typeof data.message === 'string' ? data.message : UNKNOWN_RUNTIME_ERROR };
     case 'screenshot-error':
-      return { type: data.type, message: typeof data.message === 'string' ? data.message : UNKNOWN_RUNTIME_ERROR };
+      return { type: 'screenshot-error', message: typeof data.message === 'string' ? data.message : UNKNOWN_RUNTIME_ERROR, ...answerId(data) };
     case 'screenshot-result':
-      return data.blob instanceof Blob ? { type: 'screenshot-result', blob: data.blob } : null;
+      return data.blob instanceof Blob ? { type: 'screenshot-result', blob: data.blob, ...answerId(data) } : null;
     case 'storageWrite':
     case 'storageRequest':
     case 'storageBound':

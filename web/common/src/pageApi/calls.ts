@@ -5,7 +5,7 @@
  * them a program offers is that program's allowlist: a refused call rejects with a text naming
  * the module and the call.
  */
-import type { DirEntry, Monitor, NotificationPermission, Position, Size, Theme } from './types';
+import type { DirEntry, Monitor, NotificationPermission, Position, Size, TextFileEntry, Theme } from './types';
 
 /** Carries an answer's type in the table; never read at run time. */
 const answer = <T>() => undefined as unknown as T;
@@ -16,6 +16,8 @@ export const PAGE_API_CALLS = {
   // Bytes travel as base64 text.
   'fs.readFile': { keys: ['path', ...FS], answer: answer<string>() },
   'fs.readTextFile': { keys: ['path', ...FS], answer: answer<string>() },
+  // The files directly in a folder whose names end in one of `extensions`, in one call.
+  'fs.readTextFiles': { keys: ['path', 'extensions', 'maxBytes', ...FS], answer: answer<TextFileEntry[]>() },
   'fs.writeFile': { keys: ['path', 'data', 'append', ...FS], answer: answer<null>() },
   'fs.writeTextFile': { keys: ['path', 'contents', 'append', ...FS], answer: answer<null>() },
   'fs.readDir': { keys: ['path', 'recursive', ...FS], answer: answer<DirEntry[]>() },

@@ -42,6 +42,12 @@ const bytes = new Uint8Array([0, 255, 16, 65]);
 const cases: [string, () => Promise<unknown>, PageApiCommand, Record<string, unknown>][] = [
   ['fs.readFile', () => api.fs.readFile('/a.bin', { baseDir: 'document' }), 'fs.readFile', { path: '/a.bin', baseDir: 'document' }],
   ['fs.readTextFile', () => api.fs.readTextFile('/a.txt'), 'fs.readTextFile', { path: '/a.txt' }],
+  [
+    'fs.readTextFiles',
+    () => api.fs.readTextFiles('/p', ['.zoqapp'], 1024, { baseDir: 'document' }),
+    'fs.readTextFiles',
+    { path: '/p', extensions: ['.zoqapp'], maxBytes: 1024, baseDir: 'document' },
+  ],
   ['fs.writeFile', () => api.fs.writeFile('/a.bin', bytes, { append: true }), 'fs.writeFile', { path: '/a.bin', data: 'AP8QQQ==', append: true }],
   ['fs.writeTextFile', () => api.fs.writeTextFile('log.txt', 'x', { baseDir: 'appCache' }), 'fs.writeTextFile', { path: 'log.txt', contents: 'x', baseDir: 'appCache' }],
   ['fs.readDir', () => api.fs.readDir('/p', { recursive: true }), 'fs.readDir', { path: '/p', recursive: true }],

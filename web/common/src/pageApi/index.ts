@@ -46,6 +46,9 @@ type TreeOptions = FsOptions & { recursive?: boolean };
 export const fs = {
   readFile: async (path: string, o: FsOptions = {}) => fromBase64(await call('fs.readFile', { path, ...o })),
   readTextFile: (path: string, o: FsOptions = {}) => call('fs.readTextFile', { path, ...o }),
+  /** `extensions` lower case with the dot (".zoqapp"); matched in any case. */
+  readTextFiles: (path: string, extensions: string[], maxBytes: number, o: FsOptions = {}) =>
+    call('fs.readTextFiles', { path, extensions, maxBytes, ...o }),
   writeFile: (path: string, data: Uint8Array, o: WriteOptions = {}) =>
     call('fs.writeFile', { path, data: toBase64(data), ...o }),
   writeTextFile: (path: string, contents: string, o: WriteOptions = {}) =>

@@ -36,6 +36,14 @@ export interface DirEntry {
   children?: DirEntry[];
 }
 
+/** One file of `fs.readTextFiles`: its text (invalid UTF-8 replaced), or why it was not read. */
+export interface TextFileEntry {
+  name: string;
+  text: string | null;
+  /** "file is larger than N bytes", "not a regular file", or the system's text. */
+  error: string | null;
+}
+
 export interface DialogFilter {
   name: string;
   /** Matched without regard to case; without the leading dot. */

@@ -1,86 +1,114 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import fs from 'node:fs/promises';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { startStaticServer, type Route, type StaticServer } from '@quillo/common/testing/staticServer';
-import { startFrameHarness, type FrameHarness, type HostPage } from './frameHarness';
+import { startFrameHarness, type FrameHarness, type HostPage, type Recorded } from './frameHarness';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const CDN_PATH = '/modern-screenshot@4.4.39';
-
-// The first image the host received: its size and the colour of a corner pixel.
-async function firstImage(host: HostPage): Promise<{ width: number; height: number; corner: number[] }> {
-  return host.page.evaluate(async () => {
-    const blob = (window as unknown as { blobs: Blob[] }).blobs[0];
+// The n-th image the host received: its size and the colour of a corner pixel.
+async function image(host: HostPage, index: number): Promise<{ width: number; height: number; corner: number[] }> {
+  return host.page.evaluate(async (i) => {
+    const blob = (window as unknown as { blobs: Blob[] }).blobs[i];
     const bitmap = await createImageBitmap(blob);
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d')!;
     context.drawImage(bitmap, 0, 0);
     return { width: bitmap.width, height: bitmap.height, corner: Array.from(context.getImageData(2, 2, 1, 1).data) };
-  });
+  }, index);
 }
 
-// A component 300 px high, so the body has a size to capture.
-async function renderBlock(host: HostPage): Promise<void> {
+async function render(host: HostPage, message: Record<string, unknown>): Promise<void> {
   const before = (await host.received()).length;
-  const code = 'ctx.mount.innerHTML = \'<div style="height:300px;padding-left:40px">shot</div>\'; ctx.post({ type: "rendered" });';
-  await host.send({ type: 'render', code, kind: 'component', storageKey: 'shot' });
+  await host.send({ type: 'render', storageKey: 'shot', ...message });
   await host.waitFor((m) => m.type === 'rendered', before);
 }
 
-async function screenshot(host: HostPage) {
+// A component block of the given height, 40 px from the left.
+const block = (height: number) =>
+  `ctx.mount.innerHTML = '<div style="height:${height}px;padding-left:40px">shot</div>'; ctx.post({ type: "rendered" });`;
+
+async function screenshot(host: HostPage, options: Record<string, unknown> = {}): Promise<Recorded[]> {
   const before = (await host.received()).length;
-  await host.send({ type: 'screenshot' });
+  await host.send({ type: 'screenshot', ...options });
   const since = await host.waitFor((m) => m.type === 'screenshot-result' || m.type === 'screenshot-error', before);
   return since.filter((m) => m.type === 'screenshot-result' || m.type === 'screenshot-error');
 }
 
-const library = () => fs.readFile(path.resolve(here, '../../../../node_modules/modern-screenshot/dist/index.mjs'), 'utf8');
+// What the capture changes, read inside the frame page: it must all be as before afterwards.
+const layout = (host: HostPage) =>
+  host.frame().evaluate(() => {
+    const nested = document.getElementById('canvas-html-iframe');
+    return {
+      html: document.documentElement.style.cssText,
+      body: document.body.style.cssText,
+      root: document.getElementById('root')!.style.cssText,
+      nested: nested?.style.cssText ?? null,
+      scrollHeight: document.documentElement.scrollHeight,
+    };
+  });
 
-// A frame build whose ES-module CDN is a stand-in on 127.0.0.1 with routes the test sets.
-function setUp(removeLocalScreenshotCopy: boolean) {
-  const env = { cdn: null as unknown as StaticServer, routes: {} as Record<string, Route>, harness: null as unknown as FrameHarness };
+describe('screenshot', () => {
+  let harness: FrameHarness;
   beforeAll(async () => {
-    env.cdn = await startStaticServer({ routes: env.routes });
-    env.harness = await startFrameHarness({ env: { VITE_ESM_CDN_BASE_URL: env.cdn.origin }, removeLocalScreenshotCopy });
+    harness = await startFrameHarness();
   });
   afterAll(async () => {
-    await env.harness?.close();
-    await env.cdn?.close();
+    await harness?.close();
   });
-  return env;
-}
 
-describe.each([
-  ['the local copy', false],
-  ['the CDN when the local copy is missing', true],
-])('screenshot through %s', (_name, removeLocalCopy) => {
-  const env = setUp(removeLocalCopy);
-
-  it('captures the body at scale 2 on the page background', async () => {
-    env.routes[CDN_PATH] = { body: await library(), type: 'text/javascript' };
-    const host = await env.harness.openHost();
-    await renderBlock(host);
+  it('captures the body at scale 2 on the page background with the local library copy', async () => {
+    const host = await harness.openHost();
+    await render(host, { code: block(300), kind: 'component' });
     expect(await screenshot(host)).toEqual([{ type: 'screenshot-result', blob: { size: expect.any(Number), blobType: 'image/png' } }]);
-    const image = await firstImage(host);
-    expect({ width: image.width, height: image.height }).toEqual({ width: 1600, height: 600 });
-    expect(image.corner).toEqual([0xf8, 0xfa, 0xfc, 255]);
-    expect(env.cdn.requests.includes(CDN_PATH)).toBe(removeLocalCopy);
+    expect(await image(host, 0)).toEqual({ width: 1600, height: 600, corner: [0xf8, 0xfa, 0xfc, 255] });
+    await host.page.close();
+  });
+
+  it.each([
+    ['a tall component', { code: block(3000), kind: 'component' }, 3000],
+    [
+      'a tall HTML page',
+      { code: '<!doctype html><html><body style="margin:0"><div style="height:2500px;background:#f8fafc">tall</div></body></html>', kind: 'html' },
+      2500,
+    ],
+  ])('lays out %s at full height, in the named background, and restores the layout', async (_name, message, height) => {
+    const host = await harness.openHost();
+    await render(host, message);
+    const before = await layout(host);
+    const answers = await screenshot(host, { id: 'e1', backgroundColor: '#fbf9f6', fullHeight: true });
+    expect(answers).toEqual([{ type: 'screenshot-result', id: 'e1', blob: { size: expect.any(Number), blobType: 'image/png' } }]);
+    const shot = await image(host, 0);
+    expect({ width: shot.width, height: shot.height }).toEqual({ width: 1600, height: 2 * height });
+    expect(await layout(host)).toEqual(before);
+    await host.page.close();
+  });
+
+  it('answers screenshot-error with the id when the capture fails, and captures again afterwards', async () => {
+    const host = await harness.openHost();
+    // A body the library cannot clone: its own clone function throws.
+    await render(host, { code: `${block(200)} document.body.cloneNode = () => { throw new Error('no clone'); };`, kind: 'component' });
+    const before = await layout(host);
+    const [answer] = await screenshot(host, { id: 'e2', fullHeight: true });
+    expect(answer).toMatchObject({ type: 'screenshot-error', id: 'e2' });
+    expect(await layout(host)).toEqual(before);
+    await host.frame().evaluate(() => {
+      delete (document.body as { cloneNode?: unknown }).cloneNode;
+    });
+    expect((await screenshot(host)).map((m) => m.type)).toEqual(['screenshot-result']);
     await host.page.close();
   });
 });
 
-describe('screenshot without any copy of the library', () => {
-  const env = setUp(true);
+describe('screenshot without the library copy', () => {
+  let harness: FrameHarness;
+  beforeAll(async () => {
+    harness = await startFrameHarness({ removeLocalScreenshotCopy: true });
+  });
+  afterAll(async () => {
+    await harness?.close();
+  });
 
-  it('answers screenshot-error, and tries again on the next request', async () => {
-    const host = await env.harness.openHost();
-    await renderBlock(host);
-    const [answer] = await screenshot(host);
-    expect(answer).toEqual({ type: 'screenshot-error', message: expect.stringContaining(CDN_PATH) });
-
-    env.routes[CDN_PATH] = { body: await library(), type: 'text/javascript' };
-    expect((await screenshot(host)).map((m) => m.type)).toEqual(['screenshot-result']);
+  it('answers screenshot-error and downloads nothing', async () => {
+    const host = await harness.openHost();
+    await render(host, { code: block(100), kind: 'component' });
+    const [answer] = await screenshot(host, { id: 'e3' });
+    expect(answer).toEqual({ type: 'screenshot-error', id: 'e3', message: expect.stringContaining('modern-screenshot') });
     await host.page.close();
   });
 });

@@ -1,9 +1,11 @@
+import { Fragment } from 'react';
 import cn from 'classnames';
 import { MAKER_WEB_ADDRESS } from '@quillo/common/settings';
 import { trackEvent } from '../analytics/analytics';
 import logoUrl from '../assets/logo.svg';
 import { FOCUS_RING } from '../ui/focusRing';
-import { PAGE_ACTIONS, runPageAction, type PageActionContext, type PageActionHandlers, type PageActionId } from './pageActions';
+import { PAGE_ACTIONS, runPageAction, type PageAction, type PageActionContext, type PageActionHandlers, type PageActionId } from './pageActions';
+import { ExportPdfIcon, ExportPngIcon, PrintIcon, ShareIcon } from './TopBarIcons';
 
 export interface TopBarProps {
   context: PageActionContext;
@@ -17,6 +19,20 @@ const QUIET = 'border border-edge font-medium text-ink-soft enabled:hover:bg-sur
 const PRIMARY_ACTION: PageActionId = 'load';
 
 const TOP_BAR_ACTIONS = PAGE_ACTIONS.filter((action) => action.placement.includes('topBar'));
+const FIRST_ICON_ACTION = TOP_BAR_ACTIONS.find((action) => action.icon)?.id;
+
+const ICONS: Partial<Record<PageActionId, () => JSX.Element>> = {
+  share: () => <ShareIcon size={16} />,
+  print: () => <PrintIcon size={16} />,
+  exportPng: () => <ExportPngIcon size={16} />,
+  exportPdf: () => <ExportPdfIcon />,
+};
+const ICON_BUTTON = 'flex h-8 w-8 items-center justify-center rounded-lg text-ink-soft enabled:hover:text-primary';
+
+function buttonContent(action: PageAction) {
+  const Icon = action.icon ? ICONS[action.id] : undefined;
+  return Icon ? <Icon /> : action.label;
+}
 
 export function TopBar({ context, handlers }: TopBarProps) {
   return (
@@ -27,18 +43,25 @@ export function TopBar({ context, handlers }: TopBarProps) {
       </div>
       <div className="flex shrink-0 items-center gap-2">
         {TOP_BAR_ACTIONS.map((action) => (
-          <button
-            key={action.id}
-            type="button"
-            aria-label={action.ariaLabel}
-            title={action.title}
-            aria-keyshortcuts={action.shortcut ? action.shortcut.text.replace('Ctrl', 'Control') : undefined}
-            disabled={!action.enabled(context)}
-            onClick={() => runPageAction(action, 'button', context, handlers, trackEvent)}
-            className={cn('h-8 rounded-lg px-3 text-sm transition-colors', action.id === PRIMARY_ACTION ? PRIMARY : QUIET, DISABLED, FOCUS_RING)}
-          >
-            {action.label}
-          </button>
+          <Fragment key={action.id}>
+            {action.id === FIRST_ICON_ACTION && <span aria-hidden="true" className="mx-1 h-5 w-px bg-edge" />}
+            <button
+              type="button"
+              aria-label={action.ariaLabel ?? (action.icon ? action.label : undefined)}
+              title={action.title}
+              aria-keyshortcuts={action.shortcut ? action.shortcut.text.replace('Ctrl', 'Control') : undefined}
+              disabled={!action.enabled(context)}
+              onClick={() => runPageAction(action, 'button', context, handlers, trackEvent)}
+              className={cn(
+                'transition-colors',
+                action.icon ? ICON_BUTTON : ['h-8 rounded-lg px-3 text-sm', action.id === PRIMARY_ACTION ? PRIMARY : QUIET],
+                DISABLED,
+                FOCUS_RING,
+              )}
+            >
+              {buttonContent(action)}
+            </button>
+          </Fragment>
         ))}
       </div>
     </nav>

@@ -71,7 +71,7 @@ describe('empty state and top bar', () => {
     for (const control of controls) expect(control.className, control.outerHTML).toContain(FOCUS_RING);
   });
 
-  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; imports a good one', async () => {
+  it('puts a share file that does not parse, and a read failure, on the error line for 5 s; greets a good one with the import dialog', async () => {
     const { user } = await start();
     const chooser = document.querySelector('input[type=file]') as HTMLInputElement;
     expect(chooser.accept).toBe('.zoqapp,.quillodesk,.json');
@@ -94,6 +94,7 @@ describe('empty state and top bar', () => {
     await user.upload(chooser, new File([good], 'ok.zoqapp'));
     await act(async () => undefined);
     expect(readAsText).toHaveBeenCalledTimes(2);
+    await user.click(within(await screen.findByRole('dialog', { name: 'S' })).getByRole('button', { name: 'Import to Library' }));
     expect(await screen.findByTestId('renderer')).toHaveTextContent('x');
     expect(cards().map((c) => c.textContent)).toEqual([expect.stringMatching(/^Simport/)]);
   });

@@ -5,12 +5,17 @@ import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
 import { readBrowserFile } from '../platform/platform';
+import { GuestPreview } from '../sharing/GuestPreview';
+import { ImportWelcome } from '../sharing/ImportWelcome';
+import { ShareDialog } from '../sharing/ShareDialog';
 import { parseShareFile } from '../sharing/shareFile';
+import { useSharing } from '../sharing/useSharing';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
+import { ExportNoticeLine } from './ExportNoticeLine';
 import { renderMetaFor } from '../renderer/renderMeta';
 import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
@@ -32,13 +37,20 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const editor = useEditor(store);
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
+  const { setTab } = sidebar;
+  const sharing = useSharing({ store, showPackageTab: useCallback(() => setTab('package'), [setTab]) });
+  const { setPending } = sharing;
 
-  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null };
+  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null, canExport: sharing.canExport };
   const actionHandlers: PageActionHandlers = {
     load: () => void store.handleLoadClick(),
     new: editor.openNew,
     edit: () => activeFile && editor.openEdit(activeFile.id),
     paste: () => void editor.openPaste(),
+    share: sharing.openShare,
+    print: sharing.print,
+    exportPng: sharing.exportPng,
+    exportPdf: sharing.exportPdf,
   };
   usePageShortcuts(actionContext, actionHandlers);
 
@@ -75,28 +87,41 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         return;
       }
       try {
-        // Imported at once; the import dialog with its guest preview will come in between.
-        store.importSharedCanvas(parseShareFile(text));
+        // The import dialog greets it: import, or preview as a guest first.
+        setPending(parseShareFile(text));
       } catch (error) {
         setErrorLine(error instanceof Error ? error.message : String(error));
       }
     },
-    [setErrorLine, store],
+    [setErrorLine, setPending],
   );
 
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
+  const activeCategory = useMemo(
+    () => (activeFile?.categoryId ? (store.categories.find((category) => category.id === activeFile.categoryId) ?? null) : null),
+    [activeFile, store.categories],
+  );
+
+  const dropHint = drop.dragging && (
+    <div className="pointer-events-none absolute inset-3 flex items-center justify-center rounded-xl border-2 border-dashed border-primary bg-surface/80">
+      <span className="font-semibold text-primary">Drop to render</span>
+    </div>
+  );
 
   let area;
   if (isEditing) area = <EditorDialog store={store} editor={editor} />;
+  else if (sharing.guest && sharing.guestMeta)
+    area = (
+      <>
+        <GuestPreview guest={sharing.guest} meta={sharing.guestMeta} onImport={sharing.importGuest} onClose={sharing.closeGuest} frameSrc={frameSrc} />
+        {dropHint}
+      </>
+    );
   else if (activeFile)
     area = (
       <>
         <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
-        {drop.dragging && (
-          <div className="pointer-events-none absolute inset-3 flex items-center justify-center rounded-xl border-2 border-dashed border-primary bg-surface/80">
-            <span className="font-semibold text-primary">Drop to render</span>
-          </div>
-        )}
+        {dropHint}
       </>
     );
   else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
@@ -108,8 +133,26 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         <TopBar context={actionContext} handlers={actionHandlers} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {area}
+          <ExportNoticeLine notice={sharing.notice} />
         </div>
       </div>
+      <ShareDialog
+        open={sharing.shareOpen}
+        canvas={activeFile}
+        category={activeCategory}
+        onClose={sharing.closeShare}
+        onSaveFile={sharing.saveShareFile}
+        onExportPng={() => {
+          sharing.exportPng();
+          sharing.closeShare();
+        }}
+        onExportPdf={() => {
+          sharing.exportPdf();
+          sharing.closeShare();
+        }}
+        onPackageStandalone={sharing.packageStandalone}
+      />
+      <ImportWelcome pending={sharing.pending} onImport={sharing.importPending} onPreview={sharing.previewPending} onClose={() => setPending(null)} />
     </div>
   );
 }

@@ -1,9 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PAGE_ACTIONS, actionForKey, isTextField, pageAction, runPageAction, type PageActionContext, type PageActionHandlers } from './pageActions';
 
-const IDLE: PageActionContext = { editing: false, hasActive: false };
-const SHOWING: PageActionContext = { editing: false, hasActive: true };
-const EDITING: PageActionContext = { editing: true, hasActive: false };
+const IDLE: PageActionContext = { editing: false, hasActive: false, canExport: false };
+const SHOWING: PageActionContext = { editing: false, hasActive: true, canExport: true };
+const EDITING: PageActionContext = { editing: true, hasActive: false, canExport: false };
+// A guest preview with an empty library: nothing active, but a canvas to print and export.
+const GUEST: PageActionContext = { editing: false, hasActive: false, canExport: true };
 
 describe('the table', () => {
   it('has one row per id, and every shortcut is written out', () => {
@@ -15,10 +17,14 @@ describe('the table', () => {
     ['load', [true, true, false]],
     ['new', [true, true, false]],
     ['edit', [false, true, false]],
-    ['paste', [true, false, false]],
-  ] as const)('%s is enabled idle / over a canvas / while editing: %j', (id, expected) => {
+    ['paste', [true, false, false, true]],
+    ['share', [false, true, false, false]],
+    ['print', [false, true, false, true]],
+    ['exportPng', [false, true, false, true]],
+    ['exportPdf', [false, true, false, true]],
+  ] as const)('%s is enabled idle / over a canvas / while editing / over a guest preview: %j', (id, expected) => {
     const action = pageAction(id);
-    expect([IDLE, SHOWING, EDITING].map((context) => action.enabled(context))).toEqual(expected);
+    expect([IDLE, SHOWING, EDITING, GUEST].map((context) => action.enabled(context)).slice(0, expected.length)).toEqual(expected);
   });
 });
 
@@ -45,7 +51,16 @@ describe('keys', () => {
 });
 
 describe('running', () => {
-  const handlers = (): PageActionHandlers => ({ load: vi.fn(), new: vi.fn(), edit: vi.fn(), paste: vi.fn() });
+  const handlers = (): PageActionHandlers => ({
+    load: vi.fn(),
+    new: vi.fn(),
+    edit: vi.fn(),
+    paste: vi.fn(),
+    share: vi.fn(),
+    print: vi.fn(),
+    exportPng: vi.fn(),
+    exportPdf: vi.fn(),
+  });
 
   it('runs an enabled action and refuses a disabled one', () => {
     const on = handlers();

@@ -15,7 +15,7 @@
  */
 import type { AnalyticsEventName } from '../analytics/events';
 
-export type PageActionId = 'load' | 'new' | 'edit' | 'paste';
+export type PageActionId = 'load' | 'new' | 'edit' | 'paste' | 'share' | 'print' | 'exportPng' | 'exportPdf';
 
 /** What the enabled rules read: the page's state at the moment of asking. */
 export interface PageActionContext {
@@ -23,6 +23,8 @@ export interface PageActionContext {
   editing: boolean;
   /** A canvas is shown. */
   hasActive: boolean;
+  /** The renderer area shows a canvas (the active one or a guest preview) to print or export. */
+  canExport: boolean;
 }
 
 /** Where an action was started from; analytics events name the roads that send them. */
@@ -50,6 +52,8 @@ export interface PageAction {
   title?: string;
   enabled(context: PageActionContext): boolean;
   placement: readonly ('topBar' | 'menu')[];
+  /** Shown as an icon button (after a divider for the first one) instead of a text button. */
+  icon?: boolean;
   shortcut: PageShortcut | null;
   /** The event sent when the action runs from one of `from`; the action's own code sends others. */
   event: { name: AnalyticsEventName; from: readonly PageActionRoad[] } | null;
@@ -89,6 +93,47 @@ export const PAGE_ACTIONS: readonly PageAction[] = [
     enabled: ({ editing, hasActive }) => !hasActive && !editing,
     placement: [],
     shortcut: { key: 'v', mod: true, text: 'Ctrl+V' },
+    event: null,
+  },
+  {
+    id: 'share',
+    label: 'Share',
+    title: 'Share',
+    enabled: ({ editing, hasActive }) => hasActive && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: { name: 'share_opened', from: ['button'] },
+  },
+  {
+    id: 'print',
+    label: 'Print',
+    title: 'Print',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: null,
+  },
+  {
+    // Its event is sent by the export itself, which the share dialog starts too.
+    id: 'exportPng',
+    label: 'Export PNG',
+    title: 'Export PNG',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: null,
+  },
+  {
+    id: 'exportPdf',
+    label: 'Export PDF',
+    title: 'Export PDF',
+    enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
     event: null,
   },
 ];

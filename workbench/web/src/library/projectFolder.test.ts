@@ -1,9 +1,19 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { serializeProjectFile } from './canvasFile';
 import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES } from './categories';
-import { categoriesById, loadProjectFolder, projectFileNames, sanitizeFileStem, saveProjects, snapshotProjectFiles, type KnownFiles } from './projectFolder';
+import {
+  SKIPPED_FILE_MESSAGE,
+  categoriesById,
+  loadProjectFolder,
+  projectFileNames,
+  sanitizeFileStem,
+  saveProjects,
+  shellProjectFs,
+  snapshotProjectFiles,
+  type KnownFiles,
+} from './projectFolder';
 import { testRecord } from '../testing/canvasRecords';
 
 const DOCS = '/home/me/Documents';
@@ -88,6 +98,28 @@ describe('loading', () => {
       ['1', `${PROJECTS}/A.ZOQAPP`],
       ['2', `${PROJECTS}/b.zoqapp`],
     ]);
+  });
+
+  it('reads the folder in one call, at most 64 MiB a file, naming each file it could not read', async () => {
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
+    shell.writeSpecial(`${PROJECTS}/fifo.zoqapp`);
+    shell.writeFile(`${PROJECTS}/huge.zoqapp`, 'x'.repeat(1001));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    try {
+      const shrunk = { ...shellProjectFs, readTextFiles: (p: string, e: string[]) => shellProjectFs.readTextFiles(p, e, 1000) };
+      const { records } = await loadProjectFolder(shrunk);
+      expect(records.map((r) => r.name)).toEqual(['a']);
+      expect(warn.mock.calls).toEqual([
+        [SKIPPED_FILE_MESSAGE, `${PROJECTS}/fifo.zoqapp`, 'not a regular file'],
+        [SKIPPED_FILE_MESSAGE, `${PROJECTS}/huge.zoqapp`, 'file is larger than 1000 bytes'],
+      ]);
+      await loadProjectFolder();
+      const reads = shell.calls.filter((c) => c.command.startsWith('fs.read') && c.command !== 'fs.readDir');
+      expect(reads.map((c) => c.command)).toEqual(['fs.readTextFiles', 'fs.readTextFiles']);
+      expect(reads[1].args).toEqual({ path: PROJECTS, extensions: ['.zoqapp', '.quillodesk'], maxBytes: 64 * 1024 * 1024 });
+    } finally {
+      warn.mockRestore();
+    }
   });
 
   it('reads the first of two files with one id, unless a later one is newer', async () => {

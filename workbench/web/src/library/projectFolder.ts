@@ -7,10 +7,11 @@
  * crash leaves either the old or the new file, never half of one. A file whose content would
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
-import { fs, path as shellPath, type DirEntry } from '@quillo/common/pageApi/index';
+import { fs, path as shellPath, type DirEntry, type TextFileEntry } from '@quillo/common/pageApi/index';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import {
+  CANVAS_FILE_EXTENSIONS,
   CANVAS_FILE_SCHEMA,
   SHARE_FILE_EXTENSION,
   isCanvasFileName,
@@ -31,7 +32,8 @@ export interface ProjectFs {
   documentDir(): Promise<string>;
   join(...parts: string[]): Promise<string>;
   readDir(path: string): Promise<Pick<DirEntry, 'name'>[]>;
-  readTextFile(path: string): Promise<string>;
+  /** The canvas files directly in a folder, read in one call; see `fs.readTextFiles`. */
+  readTextFiles(path: string, extensions: string[], maxBytes: number): Promise<TextFileEntry[]>;
   writeTextFile(path: string, contents: string): Promise<unknown>;
   rename(from: string, to: string): Promise<unknown>;
   remove(path: string): Promise<unknown>;
@@ -43,7 +45,7 @@ export const shellProjectFs: ProjectFs = {
   documentDir: () => shellPath.documentDir(),
   join: (...parts) => shellPath.join(...parts),
   readDir: (p) => fs.readDir(p),
-  readTextFile: (p) => fs.readTextFile(p),
+  readTextFiles: (p, extensions, maxBytes) => fs.readTextFiles(p, extensions, maxBytes),
   writeTextFile: (p, contents) => fs.writeTextFile(p, contents),
   rename: (from, to) => fs.rename(from, to),
   remove: (p) => fs.remove(p),
@@ -152,23 +154,34 @@ export interface ReadFolderOptions {
 
 const TEMP_FILE = /^\..+\.zoqapp\.[a-z0-9]+\.tmp$/;
 
-/** Adds the folder's canvas records to `map` (by id); unreadable files are skipped silently. */
+/** A canvas file above this size is not read: no canvas comes near it, a device or a mistake would. */
+export const MAX_PROJECT_FILE_BYTES = 64 * 1024 * 1024;
+
+export const SKIPPED_FILE_MESSAGE = 'Skipped a file of the projects folder:';
+
+/**
+ * Adds the folder's canvas records to `map` (by id), reading the whole folder in one call. A
+ * file that could not be read (too large, not a regular file) is skipped with a console line
+ * naming it; a file that is not a canvas file is skipped silently.
+ */
 export async function readProjectFolder(folder: string, map: Map<string, ProjectRecord>, options: ReadFolderOptions = {}): Promise<void> {
   const ops = options.ops ?? shellProjectFs;
-  let entries: Pick<DirEntry, 'name'>[];
+  let entries: TextFileEntry[];
   try {
-    entries = await ops.readDir(folder);
+    entries = await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES);
   } catch {
     return;
   }
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
-    const file = entryPath(folder, name);
+    const text = entry.text;
+    if (typeof text !== 'string') {
+      console.warn(SKIPPED_FILE_MESSAGE, entryPath(folder, name), entry.error ?? 'not read');
+      continue;
+    }
     let record: ProjectRecord;
-    let text: string;
     try {
-      text = await ops.readTextFile(file);
       record = parseProjectFile(text);
     } catch {
       continue;
@@ -176,7 +189,7 @@ export async function readProjectFolder(folder: string, map: Map<string, Project
     const held = map.get(record.id);
     // Of two copies of one canvas (a copied file) the newer one counts; equal times keep the first.
     if (held && !(options.replaceable?.has(record.id) && record.updatedAt > held.updatedAt)) continue;
-    record._file = file;
+    record._file = entryPath(folder, name);
     map.set(record.id, record);
     options.replaceable?.add(record.id);
     options.texts?.set(name, text);

@@ -1,4 +1,4 @@
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { trackEvent } from '../analytics/analytics';
 import { CANVAS_LIST_KEY, EDITOR_DRAFT_KEY } from '../library/canvasStorage';
@@ -21,6 +21,8 @@ beforeEach(() => {
   consoleError = vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
 afterEach(() => {
+  // A store left mounted would go on writing into the next case's storage.
+  cleanup();
   shell.uninstall();
   consoleError.mockRestore();
 });

@@ -8,6 +8,7 @@ import type { SharedCanvas } from '../library/canvasFile';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
 import type { PackagingSettings } from '../packaging/packagingSettings';
+import { afterNextPaint, markLibraryPainted } from '../startup/startOrder';
 import { ensureImports as defaultEnsureImports } from '../utils/ensureImports';
 import { exportCanvas } from './fileExport';
 import { listenForOpenFile, loadFromDialog, openChosenFile, type FileInputChangeLike } from './openingRoads';
@@ -62,10 +63,23 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   });
   const state = useSyncExternalStore(model.subscribe, model.getState);
 
-  // The project folder once per model (a remount in development does not read it again).
+  // Start order: the list from browser storage is painted first, then the project folder is
+  // merged in (once per model: a development remount does not read it again). With nothing in
+  // browser storage, the list that counts as painted is the merged one.
   useEffect(() => {
-    void persistence.mergeProjectFolder();
-  }, [persistence]);
+    let stopWaiting = () => undefined as void;
+    const cancel = afterNextPaint(() => {
+      const hadList = model.getState().canvases.length > 0;
+      if (hadList) markLibraryPainted();
+      void persistence.mergeProjectFolder().finally(() => {
+        if (!hadList) stopWaiting = afterNextPaint(markLibraryPainted);
+      });
+    });
+    return () => {
+      cancel();
+      stopWaiting();
+    };
+  }, [model, persistence]);
 
   useEffect(() => listenForOpenFile(model), [model]);
 

@@ -8,12 +8,13 @@
  *   shell.writeFile('/home/me/Documents/a.txt', 'hi');
  *   shell.dialogs.open.push('/home/me/Documents/a.txt');   // the next open dialog's answer
  *   shell.failWhen((command, args) => command === 'fs.writeTextFile' && String(args.path).endsWith('b.zoqapp'));
+ *   shell.writeSpecial('/home/me/Documents/fifo.zoqapp');  // a FIFO or a link to a device
  *   await shell.emit('open-file', '/home/me/a.zoqapp');
  *   shell.uninstall();
  */
 import type { QuilloBridge, ShellEvent } from '@quillo/common/shell/bridge';
 
-type Node = { kind: 'file'; text: string; bytes?: Uint8Array } | { kind: 'dir' };
+type Node = { kind: 'file'; text: string; bytes?: Uint8Array } | { kind: 'dir' } | { kind: 'special' };
 
 export interface InvokeRecord {
   command: string;
@@ -48,6 +49,8 @@ export interface FakeShell {
   readonly documents: string;
   writeFile(path: string, text: string): void;
   writeBytes(path: string, bytes: Uint8Array): void;
+  /** Puts a node that is neither a file nor a folder (a FIFO, a link to a device) at `path`. */
+  writeSpecial(path: string): void;
   readFile(path: string): string | undefined;
   mkdir(path: string): void;
   exists(path: string): boolean;
@@ -161,8 +164,26 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       const node = get(path);
       if (!node) throw `${command}: could not read ${path}: No such file or directory`;
       if (node.kind === 'dir') throw `${command}: could not read ${path}: it is a folder`;
+      if (node.kind === 'special') throw `${command}: could not read ${path}: not a regular file`;
       if (node.bytes && !isValidUtf8(node.bytes)) throw `${command}: could not read ${path}: the file is not valid UTF-8 text`;
       return node.text;
+    },
+    'fs.readTextFiles': (args, command) => {
+      const path = requirePath(command, args);
+      const extensions = args.extensions;
+      const maxBytes = args.maxBytes;
+      if (!Array.isArray(extensions) || !extensions.every((e) => typeof e === 'string')) throw `invalid args \`extensions\` for command \`${command}\`: expected a list of texts`;
+      if (typeof maxBytes !== 'number' || !(maxBytes >= 0)) throw `invalid args \`maxBytes\` for command \`${command}\`: expected a number`;
+      const node = get(path);
+      if (node?.kind !== 'dir') throw `${command}: could not read folder ${path}: ${node ? 'Not a directory' : 'No such file or directory'}`;
+      return children(path)
+        .filter(({ name, node: child }) => child.kind !== 'dir' && extensions.some((e) => name.toLowerCase().endsWith(e)))
+        .map(({ name, node: child }) => {
+          if (child.kind !== 'file') return { name, text: null, error: 'not a regular file' };
+          const size = child.bytes?.length ?? new TextEncoder().encode(child.text).length;
+          if (size > maxBytes) return { name, text: null, error: `file is larger than ${maxBytes} bytes` };
+          return { name, text: child.text, error: null };
+        });
     },
     'fs.writeTextFile': (args, command) => {
       const path = requirePath(command, args);
@@ -263,6 +284,8 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       opened.push(target);
       return null;
     },
+    // What was written is in `calls`.
+    'clipboard.writeText': () => null,
     'event.emit': (args) => {
       deliver(String(args.event), args.payload ?? null);
       return null;
@@ -323,6 +346,10 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     writeBytes(path, bytes) {
       mkdirp(parentOf(normalize(path)));
       put(path, { kind: 'file', text: new TextDecoder().decode(bytes), bytes });
+    },
+    writeSpecial(path) {
+      mkdirp(parentOf(normalize(path)));
+      put(path, { kind: 'special' });
     },
     readFile(path) {
       const node = get(path);

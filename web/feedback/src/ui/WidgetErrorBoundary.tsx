@@ -1,0 +1,28 @@
+import { Component, type ErrorInfo, type ReactNode } from 'react';
+
+interface Props {
+  fallback?: ReactNode;
+  children?: ReactNode;
+}
+
+/** Keeps a rendering error of the widget away from the host page: the widget goes away instead. */
+export class WidgetErrorBoundary extends Component<Props, { failed: boolean }> {
+  state = { failed: false };
+
+  static getDerivedStateFromError() {
+    return { failed: true };
+  }
+
+  componentDidCatch(error: Error, info: ErrorInfo) {
+    console.warn(
+      '[corvel/feedback] Widget encountered a rendering error and was disabled to protect the host app.',
+      error.message,
+      error.stack,
+      info.componentStack,
+    );
+  }
+
+  render() {
+    return this.state.failed ? (this.props.fallback ?? null) : this.props.children;
+  }
+}

@@ -1,0 +1,3 @@
+import { startShareView } from './shareView';
+
+startShareView();

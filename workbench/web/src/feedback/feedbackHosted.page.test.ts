@@ -1,0 +1,100 @@
+// The built workbench page with the hosted feedback service's settings pointed at a stand-in:
+// the real service client in Chromium sends the report row, its context row and the uploaded
+// screenshot, checks the quota, and is refused when the month is used up.
+import { execFile } from 'node:child_process';
+import fs from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
+import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
+import { startHostedServiceStandIn, type HostedServiceStandIn } from '@quillo/feedback/testing/hostedServiceStandIn';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const run = promisify(execFile);
+const month = () => new Date().toISOString().slice(0, 7);
+
+let dist: string;
+let server: TwoOriginServer;
+let browser: TestBrowser;
+let service: HostedServiceStandIn;
+
+beforeAll(async () => {
+  service = await startHostedServiceStandIn();
+  dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-feedback-dist-'));
+  await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], {
+    cwd: root,
+    // A production build, as shipped (the test runner's NODE_ENV would make it a development one).
+    env: { ...process.env, NODE_ENV: 'production', VITE_FEEDBACK_SERVICE_URL: service.origin, VITE_FEEDBACK_SERVICE_KEY: service.key },
+  });
+  server = await startTwoOriginServer({ dist });
+  browser = await launchChromium();
+}, 180_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  await service?.close();
+  if (dist) await fs.rm(dist, { recursive: true, force: true });
+});
+
+beforeEach(() => {
+  for (const rows of Object.values(service.tables)) rows.length = 0;
+  service.usage.clear();
+  service.objects.clear();
+  service.requests.length = 0;
+  service.projects.set('quillo-desk', { plan_id: 'team', plan: 'team' });
+  service.tables.plans.push({ id: 'team', max_tickets_per_month: 20 });
+});
+
+async function openPage(): Promise<Page> {
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await page.goto(server.app.url('/index.html'));
+  await page.getByRole('button', { name: 'Send feedback' }).waitFor();
+  return page;
+}
+
+const procedures = () => service.requests.filter((r) => r.path.startsWith('/rest/v1/rpc/')).map((r) => r.path.slice('/rest/v1/rpc/'.length));
+
+describe('feedback to the hosted service', () => {
+  it('checks the quota at load and on opening, and stores the report with its uploaded screenshot', async () => {
+    const page = await openPage();
+    await expect.poll(procedures).toEqual(['get_project_plan', 'get_project_usage']);
+    const origin = new URL(server.app.url('/')).origin;
+    expect(service.requests[0].headers.origin).toBe(origin);
+    expect(service.preflights.some((p) => p.origin === origin && /apikey/.test(p.headers ?? ''))).toBe(true);
+
+    await page.getByRole('button', { name: 'Send feedback' }).click();
+    await page.getByAltText('Screenshot 1').waitFor();
+    await expect.poll(() => procedures().length).toBe(4);
+    await page.getByRole('tab', { name: 'Bug' }).click();
+    await page.getByLabel('What went wrong?').fill('Call me on 555-123-4567');
+    await page.getByRole('button', { name: 'Send' }).click();
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+
+    const [row] = service.tables.feedback;
+    expect(row).toMatchObject({ project_id: 'quillo-desk', type: 'bug_report', category: 'bug', title: 'Call me on [PHONE]', route: '/index.html' });
+    const [address] = row.screenshots as string[];
+    expect(address).toBe(`${service.origin}/storage/v1/object/public/feedback-attachments/${row.id}/0.png`);
+    expect(service.objects.get(`feedback-attachments/${row.id}/0.png`)!.contentType).toBe('image/jpeg');
+    expect(service.tables.feedback_context[0]).toMatchObject({ feedback_id: row.id, app_version: '1.2.16', env: 'production' });
+    expect(service.usage.get(`quillo-desk:${month()}`)).toBe(1);
+    await page.close();
+  });
+
+  it('shows the limit screen when the usage procedure refuses the report', async () => {
+    const page = await openPage();
+    await page.getByRole('button', { name: 'Send feedback' }).click();
+    await page.getByLabel('Title').fill('One too many');
+    service.usage.set(`quillo-desk:${month()}`, 20);
+    await page.getByRole('button', { name: 'Send' }).click();
+    await page.getByText('Feedback limit reached').waitFor();
+    expect(service.tables.feedback).toEqual([]);
+    expect(service.objects.size).toBe(0);
+    await page.close();
+  });
+});

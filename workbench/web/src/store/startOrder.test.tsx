@@ -1,0 +1,49 @@
+import { renderHook, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CANVAS_LIST_KEY } from '../library/canvasStorage';
+import { installFakeShell, type FakeShell } from '../testing/fakeShell';
+
+vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn() }));
+
+const PROJECTS = '/home/me/Documents/ZOQ Apps Projects';
+const folderFile = JSON.stringify({ schema: 'quillo-desk/canvas@1', id: '7', name: 'from folder.jsx', code: 'f' });
+let shell: FakeShell;
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.resetModules();
+  shell = installFakeShell({ home: '/home/me' });
+  shell.writeFile(`${PROJECTS}/f.zoqapp`, folderFile);
+});
+afterEach(() => shell.uninstall());
+
+/** The hook and the signal from one fresh module graph, so each case starts a new page. */
+async function freshPage() {
+  const { useCanvasStore } = await import('./useCanvasStore');
+  const { whenLibraryPainted, libraryPainted } = await import('../startup/startOrder');
+  return { useCanvasStore, whenLibraryPainted, libraryPainted };
+}
+
+describe('start order', () => {
+  it('paints the stored list before the project folder is read', async () => {
+    localStorage.setItem(CANVAS_LIST_KEY, JSON.stringify([{ id: '5', name: 'stored.jsx', code: 'a' }]));
+    const release = shell.holdWhen((command) => command === 'fs.readTextFiles');
+    const page = await freshPage();
+    const hook = renderHook(() => page.useCanvasStore());
+    await page.whenLibraryPainted();
+    expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['stored.jsx']);
+    release();
+    await waitFor(() => expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']));
+  });
+
+  it('with nothing stored, counts the merged list as the painted one', async () => {
+    const release = shell.holdWhen((command) => command === 'fs.readTextFiles');
+    const page = await freshPage();
+    const hook = renderHook(() => page.useCanvasStore());
+    await waitFor(() => expect(shell.calls.some((c) => c.command === 'fs.readTextFiles')).toBe(true));
+    expect(page.libraryPainted()).toBe(false);
+    release();
+    await page.whenLibraryPainted();
+    expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']);
+  });
+});
