@@ -129,7 +129,7 @@ describe('shared folder between two installations', () => {
 describe('what each app keeps apart', () => {
   it('Cache API data of one app is not visible to another', async () => {
     const box = sandbox();
-    const put = `async () => { const c = await caches.open('e2e'); await c.put('/cached', new Response('one')); return (await caches.keys()); }`;
+    const put = `async () => { const c = await caches.open('e2e'); await c.put('https://cached.invalid/one', new Response('one')); return (await caches.keys()); }`;
     const keys = `async () => caches.keys()`;
     const first = await start(box, makeApp(box, 'One', manifest('a.b.one')));
     expect(await inPage(first.browser, put)).toEqual(['e2e']);

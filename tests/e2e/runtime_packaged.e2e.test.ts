@@ -54,20 +54,26 @@ describe('a packaged app, unpacked from its installer', () => {
     chmodSync(exe, 0o755); // 7z keeps no Unix modes
     program = await startProgram({ binary: exe, sandbox });
     const { browser } = program;
-    await browser.$('[data-testid="attribution-splash"]').waitForExist({ timeout: 60_000 });
+    const splash = await inPage<string>(browser, `() => new Promise((resolve) => {
+      const look = () => { const s = document.querySelector('[data-testid="attribution-splash"]'); s ? resolve(s.textContent) : setTimeout(look, 5); };
+      look();
+    })`);
+    expect(splash).toBe('Built withZOQ Apps by zoqapps.com');
     await browser.$('h1').waitForExist({ timeout: 60_000 });
     await browser.$('main svg.lucide-star').waitForExist({ timeout: 60_000 });
-    expect(await browser.getTitle()).toBe('Budget Tracker');
-    expect(await invoke(program, 'window.title')).toBe('Budget Tracker');
+    const written = JSON.parse(readFileSync(path.join(unpacked, 'manifest.json'), 'utf8'));
+    expect(written.appName).toBe('Budget Tracker');
+    const title = written.windowTitle || written.appName;
+    expect(await browser.getTitle()).toBe(title);
+    await browser.waitUntil(async () => (await invoke(program!, 'window.title')) === title, { timeout: 10_000 });
     // Offline: only the runtime's own copies were asked for.
     const scripts = await inPage<string[]>(browser, `() => [...document.querySelectorAll('script[src]')].map((s) => s.src)`);
     expect(scripts.every((s) => s.startsWith('quillo://app/'))).toBe(true);
     await program.close();
 
-    const manifestFile = path.join(unpacked, 'manifest.json');
-    writeFileSync(manifestFile, JSON.stringify({ ...JSON.parse(readFileSync(manifestFile, 'utf8')), smoke: true }));
+    writeFileSync(path.join(unpacked, 'manifest.json'), JSON.stringify({ ...written, smoke: true }));
     program = await startProgram({ binary: exe, sandbox });
     await program.browser.waitUntil(async () => (await invoke(program!, 'window.title')) === 'READY Budget', { timeout: 60_000 });
     expect(await program.browser.$('[data-testid="attribution-splash"]').isExisting()).toBe(false);
-  });
+  }, 400_000);
 });

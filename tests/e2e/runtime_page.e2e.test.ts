@@ -70,11 +70,11 @@ describe('packaged-app page', () => {
       };
       look();
     })`);
+    await screenshot('runtime-splash');
     expect(hit).toMatchObject({ target: 'IFRAME', splash: 'Built withZOQ Apps by zoqapps.com' });
     await p.browser.performActions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
       actions: [{ type: 'pointerMove', x: hit.x, y: hit.y, origin: 'viewport' }, { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] }]);
     await p.browser.waitUntil(async () => (await inPage(p.browser, `() => document.querySelector('iframe').contentWindow.n`)) === 1, { timeout: 10_000 });
-    await screenshot('runtime-splash');
 
     const splash = await p.browser.$('[data-testid="attribution-splash"]');
     await p.browser.waitUntil(async () => !(await splash.isExisting()) || (await splash.getAttribute('style'))?.includes('opacity: 0'), { timeout: 10_000 });
