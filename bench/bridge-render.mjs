@@ -114,7 +114,7 @@ try {
   // Frame ready and warmed up (compiler and built-in libraries loaded) before timing.
   await host.show('export default () => <p>warm</p>', { project: 'bench', file: 'warm.jsx', id: 'warm' });
   await host.waitForMessage('rendered');
-  await host.frame().evaluate(() => {
+  await (await host.frame()).evaluate(() => {
     window.__benchRecv = [];
     // The event's own time stamp: the frame's listener may already have run (and done the
     // pipeline's synchronous work) when this one is called.
@@ -131,15 +131,15 @@ try {
     for (let run = 0; run < RUNS + 3; run++) {
       // Both pages idle first, so leftover work of the previous render (mounting, styles) is not
       // counted as the next one's delivery time.
-      await host.frame().evaluate(() => new Promise((r) => requestIdleCallback(() => r(), { timeout: 2000 })));
+      await (await host.frame()).evaluate(() => new Promise((r) => requestIdleCallback(() => r(), { timeout: 2000 })));
       await host.page.evaluate(() => new Promise((r) => requestIdleCallback(() => r(), { timeout: 2000 })));
       const from = await host.messageCount();
-      const recvBefore = await host.frame().evaluate(() => window.__benchRecv.length);
+      const recvBefore = await (await host.frame()).evaluate(() => window.__benchRecv.length);
       const commitsBefore = await host.page.evaluate(() => window.commits.length);
       const shownAt = await host.show(make(run), { project: 'bench', file: label, id: `bench-${label}` });
       const rendered = await host.waitForMessage(['rendered', 'error'], from);
       if (rendered.data.type !== 'rendered') throw new Error(`${label} failed: ${JSON.stringify(rendered.data)}`);
-      const recvAt = await host.frame().evaluate((n) => window.__benchRecv[n], recvBefore);
+      const recvAt = await (await host.frame()).evaluate((n) => window.__benchRecv[n], recvBefore);
       const postedAt = await host.page.evaluate((n) => window.commits[n], commitsBefore);
       if (run < 3) continue; // warm-up of this canvas kind
       bridge.push(recvAt - shownAt);

@@ -63,11 +63,12 @@ const HOST_HTML = `<!doctype html><html><body><iframe id="canvas-iframe" style="
 
 const dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bench-pipeline-'));
 const scripts = path.join(repo, 'workbench/web/scripts');
-execFileSync(process.execPath, [path.join(scripts, 'build-frame.mjs'), '--outDir', dist], { stdio: 'inherit' });
-execFileSync(process.execPath, [path.join(scripts, 'build-vendor.mjs'), '--outDir', dist], { stdio: 'inherit' });
-
 const app = await serve(dist, { '/bench/host.html': HOST_HTML });
 const canvas = await serve(dist, { '/canvas-runtime/blank.html': '<!doctype html><html><head></head><body></body></html>' });
+// Built for these origins: the frame page runs only on the canvas origin under the app origin.
+const env = { ...process.env, VITE_CANVAS_ORIGIN: canvas.origin, VITE_WORKBENCH_ORIGIN: app.origin };
+execFileSync(process.execPath, [path.join(scripts, 'build-frame.mjs'), '--outDir', dist], { stdio: 'inherit', env });
+execFileSync(process.execPath, [path.join(scripts, 'build-vendor.mjs'), '--outDir', dist], { stdio: 'inherit', env });
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--no-first-run', '--disable-sync'],

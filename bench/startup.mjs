@@ -66,8 +66,11 @@ async function freePort() {
 
 async function once(binary) {
   const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-'));
-  const env = { HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'run') };
-  for (const d of Object.values(env)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  const dirs = { HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'run') };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
+  // would hide the page's own cost on both sides.
+  const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory' };
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: { ...process.env, ...env, QUILLO_AUTOMATION: '1' }, stdio: 'ignore' });
   try {

@@ -34,6 +34,8 @@ void answer_errors(const std::string& command, const Responder& reply, Fn&& fn) 
     reply.reject(e.what());
   } catch (const std::exception& e) {
     reply.reject(command + ": " + e.what());
+  } catch (...) {
+    reply.reject(command + ": the call failed");
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <glib-unix.h>
+#include <poll.h>
 #include <glib.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -38,6 +39,8 @@ using MessageHandler = std::function<void(std::vector<std::string>, std::string)
 // How long a later start keeps trying to reach an instance that holds the lock but does not
 // listen yet (it is between taking the lock and binding the socket).
 constexpr auto kConnectPatience = std::chrono::milliseconds(2000);
+// The whole hand-over (connect, greeting, acknowledgement) of a later start.
+constexpr auto kHandOverDeadline = std::chrono::seconds(5);
 
 bool private_dir(const std::string& dir, bool may_fix_mode) {
   struct stat st {};
@@ -83,16 +86,55 @@ bool send_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool recv_exact(int fd, std::string& out, size_t count) {
+using Clock = std::chrono::steady_clock;
+
+enum class Io { Done, Closed, TimedOut };
+
+// Waits until `fd` is ready for `events`; false once the deadline has passed.
+bool wait_ready(int fd, short events, Clock::time_point deadline) {
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+    if (rc > 0) return true;  // readiness, or a hang-up the next call reports
+    if (rc < 0 && errno != EINTR) return false;
+  }
+}
+
+// On a non-blocking socket: `count` bytes, or how it ended.
+Io recv_exact(int fd, std::string& out, size_t count, Clock::time_point deadline) {
   out.resize(count);
   size_t got = 0;
   while (got < count) {
     const ssize_t n = ::recv(fd, out.data() + got, count - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_ready(fd, POLLIN, deadline)) return Io::TimedOut;
+    } else {
+      return Io::Closed;
+    }
   }
-  return true;
+  return Io::Done;
+}
+
+Io send_all_until(int fd, std::string_view bytes, Clock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_ready(fd, POLLOUT, deadline)) return Io::TimedOut;
+    } else {
+      return Io::Closed;
+    }
+  }
+  return Io::Done;
 }
 
 class Fd {
@@ -123,27 +165,42 @@ class Fd {
 enum class HandOver {
   Delivered,   // the running instance handled the message
   NoListener,  // nothing listens on the socket (yet)
+  Busy,        // a listener whose queue of connections is full
   Failed,      // a peer answered but is not ours, or the connection broke before the answer
+  TimedOut,    // a peer that took the connection did not answer before the deadline
 };
 
-HandOver hand_over(const std::string& socket_path, const std::string& greeting, const std::string& frame) {
+HandOver from_io(Io io) { return io == Io::TimedOut ? HandOver::TimedOut : HandOver::Failed; }
+
+// Connect, greeting, frame and acknowledgement, all before `deadline`: a listener that takes
+// the connection and never answers must not hold a later start for ever.
+HandOver hand_over(const std::string& socket_path, const std::string& greeting, const std::string& frame,
+                   Clock::time_point deadline) {
   sockaddr_un addr {};
   if (!fill_address(socket_path, addr)) return HandOver::Failed;
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return HandOver::Failed;
   int rc;
   do {
     rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return HandOver::NoListener;
+  if (rc != 0 && errno == EAGAIN) return HandOver::Busy;
+  if (rc != 0 && errno == EINPROGRESS) {
+    if (!wait_ready(fd.get(), POLLOUT, deadline)) return HandOver::TimedOut;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return HandOver::NoListener;
+  } else if (rc != 0) {
+    return HandOver::NoListener;
+  }
   if (!peer_is_same_user(fd.get())) return HandOver::Failed;
   std::string hello;
-  if (!recv_exact(fd.get(), hello, greeting.size() + 1) || hello != std::string_view(greeting.c_str(), greeting.size() + 1))
-    return HandOver::Failed;
-  if (!send_all(fd.get(), frame)) return HandOver::Failed;
+  if (const Io io = recv_exact(fd.get(), hello, greeting.size() + 1, deadline); io != Io::Done) return from_io(io);
+  if (hello != std::string_view(greeting.c_str(), greeting.size() + 1)) return HandOver::Failed;
+  if (const Io io = send_all_until(fd.get(), frame, deadline); io != Io::Done) return from_io(io);
   std::string ack;
-  if (!recv_exact(fd.get(), ack, 1) || ack[0] != kAck) return HandOver::Failed;
-  return HandOver::Delivered;
+  if (const Io io = recv_exact(fd.get(), ack, 1, deadline); io != Io::Done) return from_io(io);
+  return ack[0] == kAck ? HandOver::Delivered : HandOver::Failed;
 }
 
 }  // namespace
@@ -301,7 +358,9 @@ Acquired acquire_or_hand_over(const std::string& identifier, const std::vector<s
   };
 
   const std::string frame = encode_frame(kHandOverTag, encode_message(cwd, args));
-  const auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
+  const auto start = Clock::now();
+  const auto patience = start + kConnectPatience;
+  const auto deadline = start + kHandOverDeadline;
   auto pause = std::chrono::milliseconds(5);
   while (true) {
     if (take_lock()) {
@@ -309,9 +368,16 @@ Acquired acquire_or_hand_over(const std::string& identifier, const std::vector<s
       return first(std::move(guard));
     }
     if (errno != EWOULDBLOCK) return first();
-    const HandOver result = hand_over(socket_path, names->greeting, frame);
+    const HandOver result = hand_over(socket_path, names->greeting, frame, deadline);
     if (result == HandOver::Delivered) return Acquired{Outcome::HandedOver, nullptr};
-    if (result == HandOver::Failed || std::chrono::steady_clock::now() >= deadline) break;
+    const bool late = Clock::now() >= deadline;
+    if (result == HandOver::TimedOut || (result == HandOver::Busy && late)) {
+      return Acquired{Outcome::Unanswered, nullptr,
+                      "a running instance took the hand-over but did not answer within " +
+                          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kHandOverDeadline).count()) +
+                          " seconds; end it and start again"};
+    }
+    if (result == HandOver::Failed || (result == HandOver::NoListener && Clock::now() >= patience)) break;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(100));
   }

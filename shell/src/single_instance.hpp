@@ -12,6 +12,8 @@ namespace shell::single_instance {
 enum class Outcome {
   First,       // this process is the running instance: keep the guard, attach the listener
   HandedOver,  // a running instance took the arguments: exit with status 0
+  Unanswered,  // a running instance took the connection but did not answer in time: print
+               // `error` on standard error and exit with a non-zero status
 };
 
 // Holds the lock and the listening socket of the first instance; releases both when destroyed
@@ -29,9 +31,11 @@ class Guard {
 struct Acquired {
   Outcome outcome;
   std::unique_ptr<Guard> guard;  // set when outcome == First
+  std::string error = {};        // set when outcome == Unanswered
 };
 
-// Never throws. If no running instance can be reached, this process becomes the first.
+// Never throws. If no running instance can be reached, this process becomes the first. Waits at
+// most a few seconds for a running instance.
 Acquired acquire(const std::string& identifier, const std::vector<std::string>& args, const std::string& cwd);
 
 // Delivers each later start's arguments (program path first) and working directory on the

@@ -42,6 +42,7 @@ int run(AppConfig config, int argc, char** argv) {
   if (config.single_instance) {
     auto acquired = single_instance::acquire(config.identity.identifier, args, current_dir());
     if (acquired.outcome == single_instance::Outcome::HandedOver) return 0;
+    if (acquired.outcome == single_instance::Outcome::Unanswered) return fail(acquired.error);
     guard = std::move(acquired.guard);
   }
 

@@ -1,6 +1,8 @@
 #include "worker_pool.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <iostream>
 
 namespace shell {
 
@@ -35,7 +37,13 @@ void WorkerPool::loop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    job();
+    try {
+      job();
+    } catch (const std::exception& e) {
+      std::cerr << "quillo: a background job failed: " << e.what() << "\n";
+    } catch (...) {
+      std::cerr << "quillo: a background job failed\n";
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fixed pool of threads for work the main thread must not wait on (page-API calls).
-// Jobs run in submission order as threads free up; a job must not throw.
+// Jobs run in submission order as threads free up. A job answers its own failures; one that
+// throws anyway is logged and its thread goes on.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
 
   auto acquired = si::acquire(id ? id : "org.example.probe", args, cwd);
   if (acquired.outcome == si::Outcome::HandedOver) return 0;
+  if (acquired.outcome == si::Outcome::Unanswered) {
+    std::fprintf(stderr, "%s\n", acquired.error.c_str());
+    return 1;
+  }
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   const int delay_ms = delay ? std::atoi(delay) : 0;

@@ -13,8 +13,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ci_requirement.hpp"
 #include "shell/json.hpp"
 #include "test_process.hpp"
 
@@ -33,12 +35,12 @@ class SingleInstance : public ::testing::Test {
   TempDir there;  // the later starts' working directory
 
   std::unique_ptr<Process> start(const std::vector<std::string>& args, const std::string& cwd,
-                                 std::map<std::string, std::string> env = {}) {
+                                 std::map<std::string, std::string> env = {}, bool with_stderr = false) {
     env["XDG_RUNTIME_DIR"] = runtime.path();
     env["PROBE_ID"] = kId;
     std::vector<std::string> argv{kProbe};
     argv.insert(argv.end(), args.begin(), args.end());
-    return std::make_unique<Process>(argv, cwd, testing_support::environment_with(env));
+    return std::make_unique<Process>(argv, cwd, testing_support::environment_with(env), with_stderr);
   }
 
   std::unique_ptr<Process> start_first(std::map<std::string, std::string> env = {}) {
@@ -155,6 +157,44 @@ TEST_F(SingleInstance, LockHolderThatDoesNotListenLeavesAnOrdinaryStart) {
   ::close(lock);
 }
 
+TEST_F(SingleInstance, ListenerThatNeverAnswersEndsTheLaterStartWithAnError) {
+  struct Case {
+    const char* why;
+    bool greets;  // accepts and greets, then reads the message and never acknowledges it
+  } cases[] = {{"never accepts", false}, {"never acknowledges", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int lock = ::open(lock_path().c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket_path().c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::thread silent;
+    if (c.greets) {
+      silent = std::thread([listener] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        const std::string greeting = kId + "-siw";
+        (void)::send(peer, greeting.c_str(), greeting.size() + 1, MSG_NOSIGNAL);
+        char buf[4096];
+        while (::recv(peer, buf, sizeof buf, 0) > 0) {
+        }
+        ::close(peer);  // the later start has gone
+      });
+    }
+    auto later = start({"x.zoqapp"}, there.path(), {}, true);
+    EXPECT_EQ(later->read_line(),
+              "a running instance took the hand-over but did not answer within 5 seconds; end it and start again");
+    EXPECT_EQ(later->wait(), 1);
+    if (silent.joinable()) silent.join();
+    ::close(listener);
+    ::unlink(socket_path().c_str());
+    ::close(lock);
+  }
+}
+
 TEST_F(SingleInstance, FallsBackToAPrivateTmpFolderWithoutARuntimeFolder) {
   // An XDG_RUNTIME_DIR that others may write to is not used.
   TempDir open_dir;
@@ -197,7 +237,7 @@ int as_other_user(Body body) {
 }  // namespace
 
 TEST_F(SingleInstance, RunningInstanceRefusesAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QUILLO_REQUIRE(::geteuid() == 0, "root, to act as another user");
   auto first = start_first();
   // Let the other user reach the socket at all, so the peer check is what refuses it.
   ::chmod(runtime.path().c_str(), 0711);
@@ -223,7 +263,7 @@ TEST_F(SingleInstance, RunningInstanceRefusesAnotherUser) {
 }
 
 TEST_F(SingleInstance, LaterStartRefusesAListenerOfAnotherUser) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  QUILLO_REQUIRE(::geteuid() == 0, "root, to act as another user");
   const int lock = ::open(lock_path().c_str(), O_CREAT | O_RDWR, 0600);
   ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
   ::chmod(runtime.path().c_str(), 0777);

@@ -36,12 +36,15 @@ inline std::vector<std::string> environment_with(const std::map<std::string, std
 
 class Process {
  public:
-  Process(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env) {
+  // `with_stderr`: standard error comes through the same pipe as standard output.
+  Process(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& env,
+          bool with_stderr = false) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (with_stderr) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> cargv, cenv;

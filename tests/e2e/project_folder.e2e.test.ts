@@ -3,8 +3,8 @@
  * in $HOME/Documents/ZOQ Apps Projects, follow renames and deletes, survive restarts and a
  * crash in the middle of a burst of saves; a canvas file given on the command line is imported.
  */
-import { spawn } from 'node:child_process';
-import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync, symlinkSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
@@ -142,10 +142,28 @@ describe('project folder', () => {
     await program.close();
     program = await startProgram({ sandbox });
     await until('the merge', async () => (await storedNames(program!.browser)).length === 0);
-    // Give a late pass the chance to misbehave before looking again.
-    await new Promise((r) => setTimeout(r, 1500));
-    expect(projectFiles(sandbox)).toEqual([]);
+    // A pass after the merge (the one that writes a new canvas) would have written a revived one too.
+    await createCanvas(program.browser, 'Later', 'export default () => <p>later</p>;');
+    await until('the later pass', sameFiles(sandbox, ['Later.zoqapp']));
     expect(await (await program.browser.$(`[data-testid="canvas-card-${written.id}"]`)).isExisting()).toBe(false);
+  });
+
+  it('skips a link to /dev/zero and a FIFO in the folder and loads the rest of the library', async () => {
+    sandbox = makeSandbox();
+    const dir = projectsDir(sandbox);
+    mkdirSync(dir, { recursive: true });
+    const good = { schema: 'quillo-desk/canvas@1', id: '1700000000000', name: 'Good.jsx', code: 'export default function Good() { return <h1>Good</h1>; }' };
+    writeFileSync(path.join(dir, 'Good.zoqapp'), JSON.stringify(good));
+    symlinkSync('/dev/zero', path.join(dir, 'zero.zoqapp'));
+    execFileSync('mkfifo', [path.join(dir, 'pipe.zoqapp')]);
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    await until('the folder canvas in the list', async () => (await browser.$('[data-card-id="1700000000000"]')).isExisting());
+    expect(await storedNames(browser)).toEqual(['Good.jsx']);
+    if (process.env.QUILLO_SCREENSHOT_DIR) await browser.saveScreenshot(path.join(process.env.QUILLO_SCREENSHOT_DIR, 'special-files.png'));
+    // The page stays responsive and the special files are left as they are.
+    expect(await inPage<number>(browser, '() => document.querySelectorAll("[data-card-id]").length')).toBe(1);
+    await until('the folder after the first pass', sameFiles(sandbox, ['Good.zoqapp', 'pipe.zoqapp', 'zero.zoqapp']));
   });
 
   it('imports a canvas file given on the command line of a later start', async () => {
@@ -160,10 +178,14 @@ describe('project folder', () => {
     expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
     await until('the stored library', async () => (await storedNames(program!.browser)).includes('Budget.jsx'));
 
-    // The same file again: an equal canvas is selected, none added.
+    // The same file again: an equal canvas is selected, none added. Files are opened in the order
+    // they arrive, so once a second, different file is in, the first one has been handled.
     await handOver(sandbox, shared);
-    await new Promise((r) => setTimeout(r, 1000));
-    expect(await storedNames(program.browser)).toEqual(['Budget.jsx']);
+    const other = path.join(sandbox.home, 'Other.zoqapp');
+    writeFileSync(other, budgetShareFile.replace('"Budget.jsx"', '"Other.jsx"'));
+    await handOver(sandbox, other);
+    await until('the second file', async () => (await storedNames(program!.browser)).includes('Other.jsx'));
+    expect((await storedNames(program.browser)).sort()).toEqual(['Budget.jsx', 'Other.jsx']);
   });
 
   // The first start sends its file 1.5 s after start, often before the page listens: the
@@ -173,6 +195,16 @@ describe('project folder', () => {
     const shared = path.join(sandbox.home, 'Budget.zoqapp');
     writeFileSync(shared, budgetShareFile);
     program = await startProgram({ sandbox, args: [shared] });
+    await until('the imported file', sameFiles(sandbox, ['Budget.zoqapp']));
+    expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
+  });
+
+  it('imports a file named relative to the folder the first start runs in', async () => {
+    sandbox = makeSandbox();
+    const downloads = path.join(sandbox.home, 'Downloads');
+    mkdirSync(downloads, { recursive: true });
+    writeFileSync(path.join(downloads, 'Budget.zoqapp'), budgetShareFile);
+    program = await startProgram({ sandbox, args: ['Budget.zoqapp'], cwd: downloads });
     await until('the imported file', sameFiles(sandbox, ['Budget.zoqapp']));
     expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
   });

@@ -28,7 +28,8 @@ export default function Counter({ start = 2 }: Props) {
 async function screenshot(browser: WebdriverIO.Browser, name: string) {
   const dir = process.env.QUILLO_SCREENSHOT_DIR;
   if (!dir) return;
-  await inPage(browser, `() => document.fonts.ready.then(() => new Promise((r) => setTimeout(r, 500)))`);
+  // Fonts loaded and two frames painted since.
+  await inPage(browser, `() => document.fonts.ready.then(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))))`);
   await browser.saveScreenshot(path.join(dir, `${name}.png`));
 }
 

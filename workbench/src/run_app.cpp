@@ -1,6 +1,5 @@
 #include "run_app.hpp"
 
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -33,13 +32,10 @@ std::string executable_path(const char* argv0) {
   return ec ? std::string() : abs.lexically_normal().string();
 }
 
-// The first argument, when a metadata query on it succeeds (an existing file or folder;
-// relative to the working directory). Later arguments are never looked at.
-std::optional<std::string> file_to_open(const std::vector<std::string>& args) {
-  if (args.size() < 2 || args[1].empty()) return std::nullopt;
-  struct stat st {};
-  if (::stat(args[1].c_str(), &st) != 0) return std::nullopt;
-  return args[1];
+std::string current_dir() {
+  std::error_code ec;
+  const auto dir = fs::current_path(ec);
+  return ec ? std::string() : dir.string();
 }
 
 }  // namespace
@@ -53,7 +49,7 @@ int run_app(int argc, char** argv) {
   if (!exe.empty()) register_file_associations(exe);
 
   // 2. The file to open, if any.
-  const std::optional<std::string> file = file_to_open(shell::program_arguments(argc, argv));
+  const std::optional<std::string> file = first_start_file(shell::program_arguments(argc, argv), current_dir());
 
   // 3.-8. The shell's configuration.
   shell::AppConfig config;

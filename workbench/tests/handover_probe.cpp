@@ -45,6 +45,10 @@ int main(int argc, char** argv) {
   const char* id = std::getenv("PROBE_ID");
   auto acquired = si::acquire(id ? id : "org.example.handover", args, cwd);
   if (acquired.outcome == si::Outcome::HandedOver) return 0;
+  if (acquired.outcome == si::Outcome::Unanswered) {
+    std::fprintf(stderr, "%s\n", acquired.error.c_str());
+    return 1;
+  }
 
   PrintingApp app;
   si::attach(*acquired.guard, [&app](std::vector<std::string> args, std::string cwd) {

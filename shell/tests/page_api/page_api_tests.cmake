@@ -6,4 +6,4 @@ add_executable(page_api_tests
 )
 target_link_libraries(page_api_tests PRIVATE shell GTest::gtest_main)
 target_include_directories(page_api_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../src)
-gtest_discover_tests(page_api_tests)
+quillo_add_gtest(page_api_tests)

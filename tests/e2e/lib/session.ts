@@ -95,7 +95,7 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
     };
   } catch (e) {
     driver.kill('SIGKILL');
-    throw new Error(`could not start ${binary} under WebKitWebDriver: ${String(e)}\n${driverLog}`);
+    throw new Error(`could not start ${binary} under WebKitWebDriver: ${String(e)}\n${driverLog}`, { cause: e });
   }
 }
 
@@ -112,7 +112,8 @@ export async function inPage<T>(browser: WebdriverIO.Browser, fn: string, ...arg
      Promise.resolve().then(() => (${fn})(...Array.from(arguments).slice(0, -1)))
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error && error.message || error) }));`,
     ...args,
-  ).then((r: any) => {
+  ).then((answer) => {
+    const r = answer as { ok: boolean; value?: unknown; error?: string };
     if (!r.ok) throw new Error(r.error);
     return r.value as T;
   });

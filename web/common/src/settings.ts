@@ -23,5 +23,12 @@ export const ANALYTICS_HOST = setting('VITE_ANALYTICS_HOST', 'https://eu.i.posth
  * the page's folder); empty (the shipped default) turns link sharing off.
  */
 export const SHARE_VIEWER_BASE_URL = (env.VITE_SHARE_VIEWER_BASE_URL ?? '').trim();
+/**
+ * Origin of the canvas frame pages (the frame refuses to run on any other); page tests build
+ * with their own stand-in origins.
+ */
+export const CANVAS_ORIGIN = setting('VITE_CANVAS_ORIGIN', 'quillo://canvas');
+/** Origin of the workbench page, the one page that may host the canvas frame besides its own origin. */
+export const WORKBENCH_ORIGIN = setting('VITE_WORKBENCH_ORIGIN', 'quillo://app');
 /** The maker's web address, shown after "ZOQ Apps by " (host and path, no scheme). */
 export const MAKER_WEB_ADDRESS = setting('VITE_MAKER_WEB_ADDRESS', 'zoqapps.com');

@@ -1,6 +1,7 @@
 // The canvas frame: message listener and render dispatch. Canvas code runs here, on the canvas
 // origin, and talks to its host only through the messages of the frame protocol.
 import {
+  CANVAS_FRAME_SANDBOX,
   CANVAS_HTML_IFRAME_ID,
   FRAME_ROOT_ID,
   postToParent,
@@ -9,6 +10,7 @@ import {
   type StorageItem,
   type StorageSnapshotMessage,
 } from '@quillo/common/frame/protocol';
+import { frameRefusal, isHostOrigin, originOf, parentOriginOf } from '@quillo/common/frame/origins';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
@@ -50,6 +52,7 @@ export function renderHtmlCanvas(html: string, storagePrefix: string | null, sto
   frame.id = CANVAS_HTML_IFRAME_ID;
   frame.title = 'Canvas HTML document';
   frame.setAttribute('style', 'width:100%;height:100%;border:0;display:block;');
+  frame.setAttribute('sandbox', CANVAS_FRAME_SANDBOX);
   frame.srcdoc = htmlCanvasSrcdoc(html, storagePrefix, storageKey, hostItems);
   mount.appendChild(frame);
   setNestedStorageFrame(hostItems ? frame.contentWindow : null, hostItems ?? []);
@@ -140,7 +143,7 @@ export function resetCanvas(): void {
 
 function onMessage(event: MessageEvent): void {
   if (handleNestedMessage(event)) return;
-  if (window.parent === window || event.source !== window.parent) return;
+  if (window.parent === window || event.source !== window.parent || !isHostOrigin(event.origin)) return;
   const message = readHostToFrameMessage(event.data);
   if (!message) return;
   switch (message.type) {
@@ -168,8 +171,17 @@ function onMessage(event: MessageEvent): void {
   }
 }
 
-/** Start-up: take the mount element, listen, then post `ready` as the last step. */
+/**
+ * Start-up: take the mount element, listen, then post `ready` as the last step. Off the canvas
+ * origin, or under a parent that is neither the workbench page nor a page of the canvas origin,
+ * the page does nothing at all.
+ */
 export function startFrame(): void {
+  const refusal = frameRefusal(originOf(window.location), parentOriginOf(window));
+  if (refusal) {
+    console.error(refusal);
+    return;
+  }
   mount = document.getElementById(FRAME_ROOT_ID) ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: FRAME_ROOT_ID }));
   window.addEventListener('message', onMessage);
   postToParent({ type: 'ready' });

@@ -249,6 +249,13 @@ export const SCREENSHOT_BACKGROUND = '#f8fafc';
 export const FRAME_PAGE_PATH = '/canvas-runtime/index.html';
 /** The workbench's frame element. */
 export const CANVAS_IFRAME_ID = 'canvas-iframe';
+/**
+ * Sandbox of every canvas frame (the workbench's frame elements and the nested HTML frame):
+ * scripts, the frame's own origin (the canvas origin, so its storage and module loads work),
+ * forms, dialogs, popups (which the shell's rules then handle) and downloads; not navigating
+ * the top page, so a canvas can never take the workbench page away.
+ */
+export const CANVAS_FRAME_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-modals allow-popups allow-downloads';
 /** The nested frame holding an HTML canvas inside the frame page. */
 export const CANVAS_HTML_IFRAME_ID = 'canvas-html-iframe';
 /** The frame page's mount element. */

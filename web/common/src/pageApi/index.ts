@@ -16,7 +16,8 @@ import type {
   SaveDialogOptions,
 } from './types';
 
-export { convertFileSrc, isDesktopShell, listen } from '../shell/bridge';
+// The program's own native commands (`package_canvas`, `read_manifest`) go through here too.
+export { convertFileSrc, invoke, isDesktopShell, listen } from '../shell/bridge';
 export type { ShellEvent, UnlistenFn } from '../shell/bridge';
 export { PAGE_API_CALLS };
 export type { PageApiAnswer, PageApiArgs, PageApiCommand };

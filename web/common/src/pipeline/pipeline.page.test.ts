@@ -9,7 +9,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { FrameToHostMessage, LoadReport } from '../frame/protocol';
 import { launchChromium, type TestBrowser } from '../testing/chromium';
-import { startStaticServer, startTwoOriginServer, type StaticServer, type TwoOriginServer } from '../testing/staticServer';
+import { frameOriginEnv, startStaticServer, startTwoOriginServer, type StaticServer, type TwoOriginServer } from '../testing/staticServer';
 import { startStandInCdn, type StandInCdn } from '../testing/standInCdn';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
@@ -41,9 +41,11 @@ beforeAll(async () => {
     VITE_SCRIPT_CDN_BASE_URL: cdn.scriptBaseUrl,
     VITE_CDN_MODULE_TIMEOUT_MS: String(MODULE_TIMEOUT_MS),
   };
+  servers = await startTwoOriginServer({ dist, appRoutes: { '/test/host.html': { body: HOST_HTML } } });
+  // After the servers listen: the frame page runs only on the origins it was built for.
+  Object.assign(env, frameOriginEnv(servers));
   execFileSync(process.execPath, [path.join(scripts, 'build-frame.mjs'), '--outDir', dist], { env, stdio: 'pipe' });
   execFileSync(process.execPath, [path.join(scripts, 'build-vendor.mjs'), '--outDir', dist], { env, stdio: 'pipe' });
-  servers = await startTwoOriginServer({ dist, appRoutes: { '/test/host.html': { body: HOST_HTML } } });
   browser = await launchChromium();
 });
 

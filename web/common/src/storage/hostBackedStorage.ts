@@ -69,7 +69,7 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
     try {
       const real = win.__cvRealLocalStorage || win.localStorage;
       if (real) win.__cvRealLocalStorage = real;
-    } catch (e) {
+    } catch {
       // Storage refused in this document: the facade does not need it.
     }
 
@@ -80,7 +80,7 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
       try {
         const current = win.parent !== win && win.parent.__cvNestedStorageItems ? win.parent.__cvNestedStorageItems(prefix) : null;
         if (current) entries = current;
-      } catch (e) {
+      } catch {
         // The parent is not the frame page (another origin): the embedded snapshot stands.
       }
     }
@@ -94,7 +94,7 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
       const tell = function (message: Record<string, unknown>) {
         try {
           fresh.post(message);
-        } catch (e) {
+        } catch {
           // The host is gone; the change stays in this document only.
         }
       };
@@ -160,7 +160,7 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
         let failure: Error;
         try {
           failure = new DOMException(message, name);
-        } catch (e) {
+        } catch {
           failure = new Error(message);
           failure.name = name;
         }
@@ -224,7 +224,7 @@ export function installHostBackedStorage(config: HostBackedStorageConfig, post?:
     };
     if (!win.quilloDesk) win.quilloDesk = {};
     win.quilloDesk.storage = storage as unknown as NonNullable<Window['quilloDesk']>['storage'];
-  } catch (e) {
+  } catch {
     // Leaves the canvas with whatever storage it had.
   }
 }

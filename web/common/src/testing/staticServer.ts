@@ -147,3 +147,11 @@ export async function startTwoOriginServer(options: {
     },
   };
 }
+
+/**
+ * Build settings that make a frame page built for these servers accept them: it runs only on
+ * the canvas origin, under the app origin (or its own). Build after the servers listen.
+ */
+export function frameOriginEnv(server: Pick<TwoOriginServer, 'app' | 'canvas'>): Record<string, string> {
+  return { VITE_CANVAS_ORIGIN: server.canvas.origin, VITE_WORKBENCH_ORIGIN: server.app.origin };
+}

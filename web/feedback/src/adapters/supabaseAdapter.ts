@@ -31,7 +31,7 @@ function serviceMessage(error: ServiceError): string | undefined {
 }
 
 class ServiceFailure extends Error {
-  constructor(readonly cause: ServiceError) {
+  constructor(override readonly cause: ServiceError) {
     super(serviceMessage(cause) ?? 'Unknown error during Supabase submission');
   }
 }

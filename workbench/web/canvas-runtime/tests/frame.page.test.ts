@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { CANVAS_FRAME_SANDBOX } from '@quillo/common/frame/protocol';
 import { startFrameHarness, type FrameHarness, type HostPage, type Recorded } from './frameHarness';
 
 const HTML_RENDERED = { type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } };
@@ -59,6 +60,34 @@ describe('frame start-up and message acceptance', () => {
     await host.page.close();
   });
 
+  it.each([
+    ['served on the app origin', (h: FrameHarness) => h.server.app.url('/canvas-runtime/index.html'), 'runs only on'],
+    ['opened as a top page', null, 'only inside the workbench page'],
+  ])('does nothing when %s', async (_case, frameUrl, refusal) => {
+    const page = await harness.browser.newPage();
+    const refused = new Promise<string>((resolve) => {
+      page.on('console', (message) => {
+        if (message.type() === 'error' && message.text().includes('canvas frame')) resolve(message.text());
+      });
+    });
+    const posted: unknown[] = [];
+    await page.exposeFunction('recordPost', (data: unknown) => posted.push(data));
+    if (frameUrl) {
+      await page.goto(harness.server.app.url('/test/sibling.html'));
+      await page.evaluate((src) => {
+        addEventListener('message', (event) => (window as unknown as { recordPost(d: unknown): void }).recordPost(event.data));
+        const frame = document.createElement('iframe');
+        frame.src = src;
+        document.body.appendChild(frame);
+      }, frameUrl(harness));
+    } else {
+      await page.goto(harness.server.canvas.url('/canvas-runtime/index.html'));
+    }
+    expect(await refused).toContain(refusal);
+    expect(posted).toEqual([]);
+    await page.close();
+  });
+
   it('ignores non-object data, unknown types and messages from other windows', async () => {
     const host = await harness.openHost();
     await host.send('render');
@@ -78,6 +107,27 @@ describe('frame start-up and message acceptance', () => {
     const all = await settle(host);
     // Any accepted empty render would show as one more `rendered` before the barrier's.
     expect(all).toEqual([{ type: 'ready' }, HTML_RENDERED, { type: 'rendered' }]);
+    await host.page.close();
+  });
+});
+
+describe('sandbox of the nested HTML frame', () => {
+  it('refuses a top navigation of an HTML canvas, and keeps scripts, storage and dialogs', async () => {
+    const host = await harness.openHost();
+    await host.page.evaluate(() => ((window as unknown as { marker: number }).marker = 1));
+    host.page.on('dialog', (dialog) => void dialog.accept());
+    const canvas = `<!doctype html><script>
+      const r = { storage: typeof localStorage.setItem, kv: typeof quilloDesk.storage.get };
+      r.confirmed = confirm('go on?');
+      try { top.location.href = ${JSON.stringify(harness.server.app.url('/test/sibling.html'))}; r.navigation = 'no error'; } catch (e) { r.navigation = e.name; }
+      top.postMessage({ probe: 'navigation', r }, '*');
+    </script>`;
+    await host.send({ type: 'render', code: canvas, kind: 'html', storageKey: 'nav' });
+    await host.page.waitForFunction(() => (window as unknown as { others: { probe?: string }[] }).others.some((m) => m.probe === 'navigation'));
+    await settle(host);
+    const probe = (await host.others()).find((m) => (m as { probe?: string }).probe === 'navigation') as { r: Record<string, unknown> };
+    expect(probe.r).toMatchObject({ storage: 'function', kv: 'function', confirmed: true });
+    expect(await host.page.evaluate(() => [location.pathname, (window as unknown as { marker: number }).marker])).toEqual(['/test/host.html', 1]);
     await host.page.close();
   });
 });
@@ -162,7 +212,7 @@ describe('render dispatch', () => {
     const nested = frame.locator('#root > iframe#canvas-html-iframe');
     expect(await nested.getAttribute('title')).toBe('Canvas HTML document');
     expect(await nested.getAttribute('style')).toBe('width:100%;height:100%;border:0;display:block;');
-    expect(await nested.getAttribute('sandbox')).toBeNull();
+    expect(await nested.getAttribute('sandbox')).toBe(CANVAS_FRAME_SANDBOX);
     const srcdoc = (await nested.getAttribute('srcdoc'))!;
     expect(srcdoc.startsWith('<!doctype html><script>(function')).toBe(true);
     expect(srcdoc.endsWith('<html><body><p id="x">hello</p></body></html>')).toBe(true);

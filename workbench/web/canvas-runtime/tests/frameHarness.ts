@@ -6,7 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Frame, Page } from 'playwright-core';
 import { buildFrame } from '../../scripts/build-frame.mjs';
-import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
+import { frameOriginEnv, startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -64,15 +64,15 @@ export interface HostPage {
 
 export async function startFrameHarness(options: { env?: Record<string, string>; removeLocalScreenshotCopy?: boolean } = {}): Promise<FrameHarness> {
   const dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-frame-dist-'));
-  await buildFrame({ outDir: dist, env: options.env, pipelineModule: path.join(here, 'scriptedPipeline.ts') });
-  if (options.removeLocalScreenshotCopy) await fs.rm(path.join(dist, 'canvas-runtime/vendor/modern-screenshot.mjs'));
-
-  // The canvas origin's port is known only once it listens; the host route reads it lazily.
+  // The origins' ports are known only once they listen: the host route and the frame's build
+  // (which names its origins) come after.
   const appRoutes: Record<string, { body: string }> = {
     '/test/sibling.html': { body: '<!doctype html><title>Sibling</title>' },
   };
   const server = await startTwoOriginServer({ dist, appRoutes });
   appRoutes['/test/host.html'] = { body: hostPage(server.canvas.origin) };
+  await buildFrame({ outDir: dist, env: { ...frameOriginEnv(server), ...options.env }, pipelineModule: path.join(here, 'scriptedPipeline.ts') });
+  if (options.removeLocalScreenshotCopy) await fs.rm(path.join(dist, 'canvas-runtime/vendor/modern-screenshot.mjs'));
   const browser = await launchChromium();
 
   const openHost = async (): Promise<HostPage> => {

@@ -11,6 +11,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
 import { startStaticServer, type StaticServer } from '@quillo/common/testing/staticServer';
 import { startStandInIngestion, type ReceivedEvent, type StandInIngestion } from './testing/standInIngestion';
+import type * as Index from './index';
 import { SCRUBBED_KEYS } from './scrub';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -72,7 +73,7 @@ async function openSite(browser: TestBrowser, site: TestSite): Promise<Page> {
   return page;
 }
 
-type Wrapper = typeof import('./index');
+type Wrapper = typeof Index;
 const call = <T>(page: Page, run: (a: Wrapper) => T | Promise<T>) =>
   page.evaluate(`(${run.toString()})(window.analyticsUnderTest)`) as Promise<T>;
 

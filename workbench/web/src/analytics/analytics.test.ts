@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { withStorageDisabled } from '../testing/disabledStorage';
+import type * as AnalyticsModule from './analytics';
 
 // The build settings and the client library, replaced per test; each test imports a fresh copy
 // of the module under test, so its start state begins anew.
@@ -37,7 +38,7 @@ function newClient(): Record<string, ReturnType<typeof vi.fn>> {
   return client;
 }
 
-type Analytics = typeof import('./analytics');
+type Analytics = typeof AnalyticsModule;
 let analytics: Analytics;
 
 beforeEach(async () => {

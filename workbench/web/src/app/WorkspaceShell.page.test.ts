@@ -9,7 +9,7 @@ import { promisify } from 'node:util';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
-import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
+import { frameOriginEnv, startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const run = promisify(execFile);
@@ -20,8 +20,9 @@ let browser: TestBrowser;
 
 beforeAll(async () => {
   dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-shell-dist-'));
-  await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], { cwd: root });
   server = await startTwoOriginServer({ dist });
+  // After the servers listen: the frame page runs only on the origins it was built for.
+  await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], { cwd: root, env: { ...process.env, ...frameOriginEnv(server) } });
   browser = await launchChromium();
 }, 180_000);
 

@@ -4,15 +4,22 @@ import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
-import { readBrowserFile } from '../platform/platform';
 import { GuestPreview } from '../sharing/GuestPreview';
 import { ImportWelcome } from '../sharing/ImportWelcome';
 import { ShareDialog } from '../sharing/ShareDialog';
-import { parseShareFile } from '../sharing/shareFile';
+import { readSharedFile } from '../sharing/readSharedFile';
 import { useSharing } from '../sharing/useSharing';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
 import { useCanvasStore } from '../store/useCanvasStore';
+import { FinalizeWizard } from '../packaging/FinalizeWizard';
+import { PackagingPanel } from '../packaging/PackagingPanel';
+import { iconName } from '../packaging/packagingView';
+import { usePackagingPanel } from '../packaging/usePackagingPanel';
+import { useInstallerBuild } from '../packaging/useInstallerBuild';
+import { QuickLaunchStrip } from '../quickLaunch/QuickLaunchStrip';
+import { useQuickLaunch } from '../quickLaunch/useQuickLaunch';
+import { isDesktopShell } from '@quillo/common/pageApi/index';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
@@ -41,7 +48,18 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const sharing = useSharing({ store, showPackageTab: useCallback(() => setTab('package'), [setTab]) });
   const { setPending } = sharing;
 
-  const actionContext: PageActionContext = { editing: isEditing, hasActive: activeFile !== null, canExport: sharing.canExport };
+  const build = useInstallerBuild();
+  const packaging = usePackagingPanel(activeFile, store, build);
+  const quickLaunch = useQuickLaunch(store);
+
+  const launch = (slot: number) => () => quickLaunch.launch(slot);
+  const actionContext: PageActionContext = {
+    editing: isEditing,
+    hasActive: activeFile !== null,
+    canExport: sharing.canExport,
+    building: build.isBuilding,
+    quickLaunch: quickLaunch.slots,
+  };
   const actionHandlers: PageActionHandlers = {
     load: () => void store.handleLoadClick(),
     new: editor.openNew,
@@ -51,6 +69,20 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     print: sharing.print,
     exportPng: sharing.exportPng,
     exportPdf: sharing.exportPdf,
+    open: () => void store.handleLoadClick(),
+    // The key sends no started event; invalid settings swallow it.
+    build: () => activeFile && packaging.validation.valid && build.startBuild(activeFile),
+    cancelBuild: build.abortBuild,
+    launch1: launch(0),
+    launch2: launch(1),
+    launch3: launch(2),
+    launch4: launch(3),
+    launch5: launch(4),
+    launch6: launch(5),
+    launch7: launch(6),
+    launch8: launch(7),
+    launch9: launch(8),
+    launch0: launch(9),
   };
   usePageShortcuts(actionContext, actionHandlers);
 
@@ -79,22 +111,16 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
 
   const openSharedFile = useCallback(
     async (file: File) => {
-      let text: string;
-      try {
-        text = (await readBrowserFile(file)).code;
-      } catch {
-        setErrorLine(`Failed to read ${file.name}.`);
-        return;
-      }
-      try {
-        // The import dialog greets it: import, or preview as a guest first.
-        setPending(parseShareFile(text));
-      } catch (error) {
-        setErrorLine(error instanceof Error ? error.message : String(error));
-      }
+      const read = await readSharedFile(file);
+      // The import dialog greets it: import, or preview as a guest first.
+      if (read.ok) setPending(read.shared);
+      else setErrorLine(read.message);
     },
     [setErrorLine, setPending],
   );
+
+  const { setWizardOpen } = packaging;
+  const closeWizard = useCallback(() => setWizardOpen(false), [setWizardOpen]);
 
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
   const activeCategory = useMemo(
@@ -107,10 +133,12 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       <span className="font-semibold text-primary">Drop to render</span>
     </div>
   );
+  const guestShown = Boolean(sharing.guest && sharing.guestMeta);
+  const showCanvas = activeFile !== null && !isEditing && !guestShown;
 
   let area;
   if (isEditing) area = <EditorDialog store={store} editor={editor} />;
-  else if (sharing.guest && sharing.guestMeta)
+  else if (guestShown && sharing.guest && sharing.guestMeta)
     area = (
       <>
         <GuestPreview guest={sharing.guest} meta={sharing.guestMeta} onImport={sharing.importGuest} onClose={sharing.closeGuest} frameSrc={frameSrc} />
@@ -118,24 +146,43 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
       </>
     );
   else if (activeFile)
-    area = (
-      <>
-        <CanvasRenderer code={activeFile.code} meta={meta} frameSrc={frameSrc} />
-        {dropHint}
-      </>
-    );
+    area = dropHint;
   else area = <EmptyState dragging={drop.dragging} errorLine={errorLine} onSharedFile={(file) => void openSharedFile(file)} />;
 
   return (
     <div className="flex h-screen flex-row overflow-hidden bg-surface font-sans text-ink antialiased">
-      <Sidebar store={store} sidebar={sidebar} onEdit={editor.openEdit} />
+      <Sidebar
+        store={store}
+        sidebar={sidebar}
+        onEdit={editor.openEdit}
+        isBuilding={build.isBuilding}
+        packagePanel={activeFile ? <PackagingPanel canvas={activeFile} panel={packaging} build={build} /> : null}
+      />
       <div className="flex min-w-0 flex-1 flex-col">
         <TopBar context={actionContext} handlers={actionHandlers} />
+        <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
+          {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
+          <CanvasRenderer code={showCanvas ? activeFile.code : null} meta={showCanvas ? meta : null} frameSrc={frameSrc} hidden={!showCanvas} />
           {area}
           <ExportNoticeLine notice={sharing.notice} />
         </div>
       </div>
+      <FinalizeWizard
+        open={packaging.wizardOpen}
+        canvas={activeFile}
+        validation={packaging.validation}
+        desktop={isDesktopShell()}
+        building={build.isBuilding}
+        iconBasename={iconName(activeFile?.packaging?.iconPath)}
+        onAppNameChange={(appName) => packaging.changePackaging({ appName })}
+        onChooseIcon={packaging.chooseIcon}
+        onCreate={() => {
+          packaging.startBuild();
+          packaging.setWizardOpen(false);
+        }}
+        onClose={closeWizard}
+      />
       <ShareDialog
         open={sharing.shareOpen}
         canvas={activeFile}

@@ -61,6 +61,6 @@ interface DomMatchers<R = unknown> {
 }
 
 declare module 'vitest' {
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
+  // eslint-disable-next-line @typescript-eslint/no-explicit-any, @typescript-eslint/no-empty-object-type -- augments vitest's own interface
   interface Assertion<T = any> extends DomMatchers<T> {}
 }

@@ -15,7 +15,20 @@
  */
 import type { AnalyticsEventName } from '../analytics/events';
 
-export type PageActionId = 'load' | 'new' | 'edit' | 'paste' | 'share' | 'print' | 'exportPng' | 'exportPdf';
+export type LaunchActionId = `launch${'1' | '2' | '3' | '4' | '5' | '6' | '7' | '8' | '9' | '0'}`;
+export type PageActionId =
+  | 'load'
+  | 'new'
+  | 'edit'
+  | 'paste'
+  | 'share'
+  | 'print'
+  | 'exportPng'
+  | 'exportPdf'
+  | 'open'
+  | 'build'
+  | 'cancelBuild'
+  | LaunchActionId;
 
 /** What the enabled rules read: the page's state at the moment of asking. */
 export interface PageActionContext {
@@ -25,6 +38,10 @@ export interface PageActionContext {
   hasActive: boolean;
   /** The renderer area shows a canvas (the active one or a guest preview) to print or export. */
   canExport: boolean;
+  /** An installer build is running. */
+  building: boolean;
+  /** The quick-launch slots: a canvas id or null each. */
+  quickLaunch: readonly (string | null)[];
 }
 
 /** Where an action was started from; analytics events name the roads that send them. */
@@ -92,7 +109,7 @@ export const PAGE_ACTIONS: readonly PageAction[] = [
     label: 'Paste',
     enabled: ({ editing, hasActive }) => !hasActive && !editing,
     placement: [],
-    shortcut: { key: 'v', mod: true, text: 'Ctrl+V' },
+    shortcut: { key: 'v', mod: true, shiftAllowed: true, text: 'Ctrl+V' },
     event: null,
   },
   {
@@ -136,6 +153,44 @@ export const PAGE_ACTIONS: readonly PageAction[] = [
     shortcut: null,
     event: null,
   },
+  {
+    // The Load road by key, only over the empty start area.
+    id: 'open',
+    label: 'Open',
+    enabled: ({ editing, hasActive }) => !hasActive && !editing,
+    placement: [],
+    shortcut: { key: 'o', mod: true, text: 'Ctrl+O' },
+    event: null,
+  },
+  {
+    // Taken whenever a canvas is shown; the handler builds only valid settings. The panel's
+    // button sends the started event, the key does not.
+    id: 'build',
+    label: 'Build installer',
+    enabled: ({ editing, hasActive, building }) => hasActive && !editing && !building,
+    placement: [],
+    shortcut: { key: 'b', mod: true, shiftAllowed: true, text: 'Ctrl+B' },
+    event: null,
+  },
+  {
+    id: 'cancelBuild',
+    label: 'Cancel build',
+    enabled: ({ building }) => building,
+    placement: [],
+    shortcut: { key: 'escape', mod: false, shiftAllowed: true, text: 'Esc' },
+    event: null,
+  },
+  ...(['1', '2', '3', '4', '5', '6', '7', '8', '9', '0'] as const).map(
+    (digit): PageAction => ({
+      id: `launch${digit}`,
+      label: `Quick launch ${digit}`,
+      // The key stays the system's while its slot is empty.
+      enabled: ({ editing, quickLaunch }) => !editing && Boolean(quickLaunch[digit === '0' ? 9 : Number(digit) - 1]),
+      placement: [],
+      shortcut: { key: digit, mod: true, text: `Ctrl+${digit}` },
+      event: null,
+    }),
+  ),
 ];
 
 export type PageActionHandlers = Record<PageActionId, () => void>;

@@ -77,9 +77,18 @@ describe('loading', () => {
     expect(shell.exists(PROJECTS)).toBe(true);
   });
 
-  it('fails only when the folder cannot be made', async () => {
-    shell.failWhen((command) => command === 'fs.mkdir');
+  it.each([
+    ['made', 'fs.mkdir'],
+    ['read', 'fs.readTextFiles'],
+  ])('fails only when the folder cannot be %s', async (_label, refused) => {
+    shell.failWhen((command) => command === refused);
     await expect(loadProjectFolder()).rejects.toMatch('refused');
+  });
+
+  it('an earlier folder that cannot be read does not stop the start', async () => {
+    shell.mkdir(LEGACY);
+    shell.failWhen((command, args) => command === 'fs.readTextFiles' && args.path === LEGACY);
+    await expect(loadProjectFolder()).resolves.toMatchObject({ records: [] });
   });
 
   it('reads canvas files in any case, skips the rest, sorts by creation time', async () => {
@@ -311,7 +320,7 @@ describe('write passes', () => {
     const list = [createCanvasRecord('One.jsx', 'x', { source: 'paste' }), { ...createCanvasRecord('Two.html', '<p>', { source: 'file' }), id: '99' }];
     await save(list, new Map());
     const loaded = await loadProjectFolder();
-    expect(loaded.records.map(({ category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
+    expect(loaded.records.map(({ category: _category, _file, ...r }) => r).sort((a, b) => a.id.localeCompare(b.id))).toEqual(
       [...list].sort((a, b) => a.id.localeCompare(b.id)),
     );
   });

@@ -162,16 +162,12 @@ export const SKIPPED_FILE_MESSAGE = 'Skipped a file of the projects folder:';
 /**
  * Adds the folder's canvas records to `map` (by id), reading the whole folder in one call. A
  * file that could not be read (too large, not a regular file) is skipped with a console line
- * naming it; a file that is not a canvas file is skipped silently.
+ * naming it; a file that is not a canvas file is skipped silently. Fails when the folder cannot
+ * be read: taking an unreadable folder for an empty one would let a start lose track of it.
  */
 export async function readProjectFolder(folder: string, map: Map<string, ProjectRecord>, options: ReadFolderOptions = {}): Promise<void> {
   const ops = options.ops ?? shellProjectFs;
-  let entries: TextFileEntry[];
-  try {
-    entries = await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES);
-  } catch {
-    return;
-  }
+  const entries = await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES);
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -214,7 +210,7 @@ function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
 /**
  * Reads the projects folder, creating it on the first start. The earlier folder is read only
  * then, as a one-time migration: reading it at every start would bring back canvases deleted
- * since. Fails only when the projects folder cannot be found or created.
+ * since. Fails only when the projects folder cannot be found, created or read.
  */
 export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
   const folder = await projectsFolder(ops);

@@ -2,8 +2,7 @@
  * One installer build: open the build log, follow the native runner's `build_progress` events,
  * stage the package and hand its steps to `package_canvas`.
  */
-import { listen, type UnlistenFn } from '@quillo/common/pageApi/index';
-import { invoke } from '@quillo/common/shell/bridge';
+import { invoke, listen, type UnlistenFn } from '@quillo/common/pageApi/index';
 import { openBuildLog, type BuildLogEntry } from './buildLog';
 import { BUILD_CANCELLED } from './buildHints';
 import type { PackagedCanvas } from './manifest';
@@ -28,7 +27,7 @@ export interface BuildResult {
 
 /** A failure that came after the user's cancel (the cancel caused it, or the build stopped for it). */
 export class BuildCancelledError extends Error {
-  constructor(readonly cause: unknown) {
+  constructor(override readonly cause: unknown) {
     super(BUILD_CANCELLED);
     this.name = 'BuildCancelledError';
   }

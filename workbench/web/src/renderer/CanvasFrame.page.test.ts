@@ -32,12 +32,12 @@ describe('CanvasFrame with the real frame', () => {
   it('renders a component once the frame is ready, under the canvas id, and logs it', async () => {
     await host.show(COMPONENT, META);
     await host.waitForMessage('rendered');
-    const button = host.frame().locator('#count');
+    const button = (await host.frame()).locator('#count');
     await button.waitFor();
     expect(await button.textContent()).toBe('count 2');
     expect(await host.page.locator('#canvas-iframe').getAttribute('title')).toBe('Canvas Runtime');
     expect(await host.page.getByText('Loading Compiler & Libraries...').count()).toBe(0);
-    expect(await host.frame().evaluate(() => (window as unknown as { __cvStoragePrefix?: string }).__cvStoragePrefix)).toBe('__cv__:canvas-1:');
+    expect(await (await host.frame()).evaluate(() => (window as unknown as { __cvStoragePrefix?: string }).__cvStoragePrefix)).toBe('__cv__:canvas-1:');
 
     const [entry] = await loadLog();
     expect(entry).toMatchObject({ project: 'Demo App', file: 'demo.jsx', kind: 'component', status: 'rendered', error: null });
@@ -47,7 +47,7 @@ describe('CanvasFrame with the real frame', () => {
     const from = await host.messageCount();
     await host.show('<!DOCTYPE html><html><body><p id="hello">Hello page</p></body></html>', { ...META, id: 'canvas-2' });
     await host.waitForMessage('rendered', from);
-    const nested = host.frame().frameLocator('#canvas-html-iframe');
+    const nested = (await host.frame()).frameLocator('#canvas-html-iframe');
     expect(await nested.locator('#hello').textContent()).toBe('Hello page');
     expect((await loadLog())[0]).toMatchObject({ kind: 'html', status: 'rendered', dependencies: [] });
   });

@@ -8,6 +8,7 @@ import { CanvasRenderer } from './CanvasRenderer';
 import { buildFixRequest } from './fixRequest';
 import { RENDER_ERROR_HINTS } from './hints';
 import type { RenderMeta } from './renderMeta';
+import { SPARE_DELAY_MS } from './useCanvasFrame';
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
 const META: RenderMeta = { project: 'Sales', file: 'dash.jsx', id: '1700000000000' };
@@ -16,9 +17,18 @@ function frameElement(): HTMLIFrameElement {
   return document.getElementById('canvas-iframe') as HTMLIFrameElement;
 }
 
-/** Spies on what the bridge posts to its frame, and posts as the frame (or as another window). */
-function fakeFrame() {
-  const win = frameElement().contentWindow!;
+/** The frame page loaded behind the visible one, if any. */
+function spareElement(): HTMLIFrameElement | null {
+  return framePages().find((f) => f.id === '') ?? null;
+}
+
+function framePages(): HTMLIFrameElement[] {
+  return Array.from(document.querySelectorAll('iframe')).filter((f) => f.title === 'Canvas Runtime');
+}
+
+/** Spies on what the bridge posts to a frame, and posts as that frame (or as another window). */
+function fakeFrame(element: HTMLIFrameElement = frameElement()) {
+  const win = element.contentWindow!;
   const posted = vi.spyOn(win, 'postMessage').mockImplementation(() => {});
   const post = (data: unknown, source: Window | null = win, origin = 'quillo://canvas') =>
     act(() => {
@@ -53,7 +63,10 @@ describe('CanvasFrame: the frame element', () => {
     const frame = frameElement();
     expect(frame.title).toBe('Canvas Runtime');
     expect(frame.getAttribute('src')).toBe(FRAME_SRC);
-    expect(frame.hasAttribute('sandbox')).toBe(false);
+    // No top navigation: a canvas cannot take the workbench page away.
+    expect(frame.getAttribute('sandbox')!.split(' ').sort()).toEqual(
+      ['allow-downloads', 'allow-forms', 'allow-modals', 'allow-popups', 'allow-same-origin', 'allow-scripts'],
+    );
   });
 
   it('defaults to the frame page on quillo://canvas/', () => {
@@ -81,17 +94,19 @@ describe('CanvasFrame: renders', () => {
     expect(frame.renders()).toEqual([{ type: 'render', code: 'export default () => 3', kind: 'component', storageKey: META.id }]);
   });
 
-  it('posts every change once ready, and the duplicate canvas with the same code under its own key', () => {
+  it('posts every change of a canvas to its frame, and the duplicate canvas to a fresh one under its own key', () => {
     const { frame, update } = mount('a');
     frame.post({ type: 'ready' });
     update('b');
     update('b', { ...META, id: 'copy-2' });
+    const second = fakeFrame();
+    second.post({ type: 'ready' });
     update('b', { ...META, id: 'copy-2', project: 'Renamed' });
     expect(frame.renders().map((m) => [m.code, m.storageKey])).toEqual([
       ['a', META.id],
       ['b', META.id],
-      ['b', 'copy-2'],
     ]);
+    expect(second.renders().map((m) => [m.code, m.storageKey])).toEqual([['b', 'copy-2']]);
   });
 
   it('sends null code as the empty string, and no storage key without meta', () => {
@@ -215,8 +230,12 @@ describe('CanvasFrame: messages', () => {
     };
     frame.post({ type: 'loadReport', report });
     update('a', { project: '', file: 'other.jsx', id: '2' });
-    frame.post({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } });
-    frame.post({ type: 'loadReport' });
+    const second = fakeFrame();
+    second.post({ type: 'ready' });
+    second.post({ type: 'loadReport', report: { kind: 'html', dependencies: [], status: 'rendered', error: null } });
+    second.post({ type: 'loadReport' });
+    // The first canvas's page is gone: a late report of it is not logged.
+    frame.post({ type: 'loadReport', report });
 
     const log = getLoadLog();
     expect(log.map((e) => [e.project, e.file, e.kind, e.status])).toEqual([
@@ -293,15 +312,77 @@ describe('CanvasFrame: canvas storage kept in the workbench page', () => {
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 3, op: 'set', name: 'moved', value: 'x' }, frame.win, 'https://elsewhere.test');
     expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
 
-    update('a', { ...META, id: 'second' });
-    update('a', META);
-    const snapshots = frame.sent().filter((m) => m.type === 'storageSnapshot');
-    expect(snapshots.map((m) => [m.storageKey, m.items])).toEqual([
-      [META.id, []],
-      ['second', []],
-      [META.id, [['note', 'hi']]],
+    // Every snapshot right before its render, each canvas in a page of its own.
+    const pages = [frame];
+    for (const meta of [{ ...META, id: 'second' }, META]) {
+      update('a', meta);
+      const page = fakeFrame();
+      page.post({ type: 'ready' });
+      pages.push(page);
+    }
+    expect(pages.map((page) => page.sent().map((m) => (m.type === 'storageSnapshot' ? [m.storageKey, m.items] : m.type)))).toEqual([
+      [[META.id, []], 'render'],
+      [['second', []], 'render'],
+      [[META.id, [['note', 'hi']]], 'render'],
     ]);
-    // Every snapshot right before its render.
-    expect(frame.sent().map((m) => m.type)).toEqual(['storageSnapshot', 'render', 'storageSnapshot', 'render', 'storageSnapshot', 'render']);
+    // A write of a page that is gone is not taken.
+    frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 4, op: 'set', name: 'late', value: 'x' });
+    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+  });
+});
+
+describe('CanvasFrame: a frame page of its own for every canvas', () => {
+  it('removes the shown page before the next canvas is sent, and takes the warm spare for it', () => {
+    vi.useFakeTimers();
+    const { frame, update } = mount('a');
+    frame.post({ type: 'ready' });
+    expect(spareElement()).toBeNull();
+    frame.post({ type: 'rendered' });
+    // The spare loads only after the shown canvas has settled.
+    act(() => {
+      vi.advanceTimersByTime(SPARE_DELAY_MS);
+    });
+    const spareEl = spareElement()!;
+    expect(spareEl.getAttribute('aria-hidden')).toBe('true');
+    expect(spareEl.style.visibility).toBe('hidden');
+    const spare = fakeFrame(spareEl);
+    spare.post({ type: 'ready' });
+    // The spare renders nothing and is not heard beyond its ready.
+    spare.post({ type: 'error', message: 'not shown' });
+    expect(screen.queryByTestId('canvas-error')).toBeNull();
+    expect(spare.sent()).toEqual([]);
+
+    const first = frameElement();
+    update('b', { ...META, id: 'other' });
+    expect(first.isConnected).toBe(false);
+    expect(frameElement()).toBe(spareEl);
+    expect(spareEl.style.visibility).toBe('');
+    // Warm: no loading overlay, the render posted at once.
+    expect(screen.queryByTestId('canvas-loading')).toBeNull();
+    expect(spare.renders()).toEqual([{ type: 'render', code: 'b', kind: 'component', storageKey: 'other' }]);
+    expect(framePages()).toHaveLength(1);
+  });
+
+  it('keeps only a spare while hidden, and the next canvas renders in it', () => {
+    vi.useFakeTimers();
+    const view = render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    const shown = fakeFrame();
+    shown.post({ type: 'ready' });
+    view.rerender(<CanvasFrame code={null} meta={null} frameSrc={FRAME_SRC} hidden />);
+    expect(document.getElementById('canvas-iframe')).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(SPARE_DELAY_MS);
+    });
+    const spare = fakeFrame(spareElement()!);
+    spare.post({ type: 'ready' });
+    view.rerender(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    expect(spare.renders()).toEqual([{ type: 'render', code: 'a', kind: 'component', storageKey: META.id }]);
+  });
+
+  it('loads no page before it may warm up', () => {
+    const view = render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} warm={false} />);
+    expect(framePages()).toHaveLength(0);
+    view.rerender(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    expect(frameElement().getAttribute('src')).toBe(FRAME_SRC);
   });
 });

@@ -1,4 +1,3 @@
-import { CANVAS_IFRAME_ID } from '@quillo/common/frame/protocol';
 import { ErrorPanel } from './ErrorPanel';
 import { LibrariesBadge, LoadingOverlay } from './FrameStatus';
 import { CANVAS_FRAME_URL, type RenderMeta } from './renderMeta';
@@ -10,23 +9,25 @@ export interface CanvasFrameProps {
   meta?: RenderMeta | null;
   /** Address of the frame page; tests point it at a local server. */
   frameSrc?: string;
+  /**
+   * Shows nothing and keeps only a warm spare frame page, so the next canvas (Run App after the
+   * editor, a canvas picked later) does not wait for a cold page. The canvas shown before stops.
+   */
+  hidden?: boolean;
+  /** False holds every frame page back (the page is still starting up); default true. */
+  warm?: boolean;
 }
 
-/** The renderer bridge: owns the canvas frame element and mirrors the frame's progress. */
-export function CanvasFrame({ code, meta, frameSrc = CANVAS_FRAME_URL }: CanvasFrameProps) {
-  const { frameRef, ready, loadingLibs, errorText, copied, copyFixRequest } = useCanvasFrame({ code, meta, frameSrc });
-  const showError = errorText !== null;
+/** The renderer bridge: owns the canvas frame elements and mirrors the frame's progress. */
+export function CanvasFrame({ code, meta, frameSrc = CANVAS_FRAME_URL, hidden = false, warm = true }: CanvasFrameProps) {
+  const { framesRef, ready, loadingLibs, errorText, copied, copyFixRequest } = useCanvasFrame({ code, meta, frameSrc, hidden, warm });
+  const showError = errorText !== null && !hidden;
   return (
-    <div className="relative h-full w-full overflow-hidden">
-      <iframe
-        ref={frameRef}
-        id={CANVAS_IFRAME_ID}
-        title="Canvas Runtime"
-        className="absolute inset-0 h-full w-full border-0"
-        style={{ background: '#f8fafc' }}
-      />
-      {!ready && !showError && <LoadingOverlay />}
-      {ready && !showError && loadingLibs.length > 0 && <LibrariesBadge libs={loadingLibs} />}
+    <div className={hidden ? 'invisible absolute inset-0 overflow-hidden' : 'relative h-full w-full overflow-hidden'} aria-hidden={hidden || undefined}>
+      {/* The frame elements: created and removed by the frame pool, never moved. */}
+      <div ref={framesRef} className="absolute inset-0" />
+      {!hidden && !ready && !showError && <LoadingOverlay />}
+      {!hidden && ready && !showError && loadingLibs.length > 0 && <LibrariesBadge libs={loadingLibs} />}
       {showError && <ErrorPanel errorText={errorText} copied={copied} onCopy={() => void copyFixRequest()} />}
     </div>
   );

@@ -67,8 +67,8 @@ async function output(frame: Frame): Promise<unknown> {
   return /^[[{]/.test(text) ? JSON.parse(text) : text;
 }
 
-const nested = () => {
-  const child = host.frame().childFrames()[0];
+const nested = async () => {
+  const child = (await host.frame()).childFrames()[0];
   if (!child) throw new Error('no nested HTML frame');
   return child;
 };
@@ -76,8 +76,8 @@ const nested = () => {
 const hostStorage = () =>
   host.page.evaluate(() => Object.fromEntries(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:')).sort().map((k) => [k, localStorage.getItem(k)])));
 
-const frameOwnKeys = () =>
-  host.frame().evaluate(() => {
+const frameOwnKeys = async () =>
+  (await host.frame()).evaluate(() => {
     const real = window.__cvRealLocalStorage ?? localStorage;
     return Array.from({ length: real.length }, (_, i) => real.key(i)!).filter((k) => k.startsWith('__cv__:'));
   });
@@ -85,10 +85,10 @@ const frameOwnKeys = () =>
 describe('canvas storage kept by the workbench page', () => {
   it('gives a component its data back in a new frame page', async () => {
     await show(COMPONENT, 'comp-1', true);
-    expect(await output(host.frame())).toEqual({ before: null, kvBefore: null, keys: ['profile'] });
+    expect(await output(await host.frame())).toEqual({ before: null, kvBefore: null, keys: ['profile'] });
 
     await show(COMPONENT, 'comp-1', true);
-    expect(await output(host.frame())).toEqual({ before: '1', kvBefore: 1, keys: ['profile'] });
+    expect(await output(await host.frame())).toEqual({ before: '1', kvBefore: 1, keys: ['profile'] });
 
     expect(await hostStorage()).toMatchObject({ '__cv__:comp-1:visits': '2' });
     expect(await frameOwnKeys()).toEqual([]);
@@ -98,15 +98,15 @@ describe('canvas storage kept by the workbench page', () => {
 
   it('gives the nested HTML document its data back, and two canvases never meet', async () => {
     await show(htmlCanvas('A'), 'html-a', true);
-    expect(await output(nested())).toEqual({ before: null, all: { who: { name: 'A', tags: ['a', 'b'] } }, length: 2 });
+    expect(await output(await nested())).toEqual({ before: null, all: { who: { name: 'A', tags: ['a', 'b'] } }, length: 2 });
 
-    // Another canvas in the same frame page.
+    // Another canvas, shown next in the same renderer.
     await show(htmlCanvas('B'), 'html-b');
-    expect(await output(nested())).toEqual({ before: null, all: { who: { name: 'B', tags: ['a', 'b'] } }, length: 2 });
+    expect(await output(await nested())).toEqual({ before: null, all: { who: { name: 'B', tags: ['a', 'b'] } }, length: 2 });
 
     // Canvas A in a new frame page finds its own data only.
     await show(htmlCanvas('A'), 'html-a', true);
-    expect(await output(nested())).toEqual({
+    expect(await output(await nested())).toEqual({
       before: 'A',
       kvBefore: { name: 'A', tags: ['a', 'b'] },
       all: { who: { name: 'A', tags: ['a', 'b'] } },
@@ -114,23 +114,26 @@ describe('canvas storage kept by the workbench page', () => {
     });
     expect(await hostStorage()).toMatchObject({ '__cv__:html-a:who': 'A', '__cv__:html-a:n': '5', '__cv__:html-b:who': 'B' });
     expect(await frameOwnKeys()).toEqual([]);
-    expect(await nested().evaluate(() => window.__cvStoragePrefix)).toBe('__cv__:html-a:');
+    expect(await (await nested()).evaluate(() => window.__cvStoragePrefix)).toBe('__cv__:html-a:');
   });
 
   it('answers a frame that names another canvas or render with its own data only', async () => {
     await show(htmlCanvas('V'), 'victim', true);
-    await output(nested());
-    // The attacker follows the victim in the same frame page and forges every epoch and key.
+    await output(await nested());
+    // The attacker follows the victim in the same renderer and forges every epoch and key.
     const attacker = `export default function App() { return <p id="out">running</p>; }
 const answers = [];
-addEventListener('message', (e) => { if (e.source === parent && e.data && e.data.type === 'storageResult' && String(e.data.id).startsWith('forge')) answers.push(e.data); });
+addEventListener('message', (e) => {
+  if (e.source !== parent || !e.data || e.data.type !== 'storageResult' || !String(e.data.id).startsWith('forge')) return;
+  answers.push(e.data);
+  if (answers.length === 40) document.getElementById('out').textContent = JSON.stringify(answers);
+});
 for (let epoch = 0; epoch < 40; epoch++) {
   parent.postMessage({ type: 'storageWrite', epoch, seq: 1000 + epoch, op: 'set', name: 'who', value: 'pwned', storageKey: 'victim' }, '*');
   parent.postMessage({ type: 'storageRequest', id: 'forge' + epoch, epoch, op: 'getAll', storageKey: 'victim' }, '*');
-}
-setTimeout(() => { document.getElementById('out').textContent = JSON.stringify(answers); }, 500);`;
+}`;
     await show(attacker, 'attacker');
-    const answers = (await output(host.frame())) as Array<{ ok: boolean; value?: unknown; error?: { message: string } }>;
+    const answers = (await output(await host.frame())) as Array<{ ok: boolean; value?: unknown; error?: { message: string } }>;
     expect(answers).toHaveLength(40);
     // The one epoch that is the attacker's own render gets the attacker's (empty) data.
     expect(answers.filter((a) => a.ok).map((a) => a.value)).toEqual([[]]);
@@ -141,6 +144,6 @@ setTimeout(() => { document.getElementById('out').textContent = JSON.stringify(a
     expect(stored['__cv__:attacker:who']).toBe('pwned');
 
     await show(htmlCanvas('V2'), 'victim', true);
-    expect(await output(nested())).toMatchObject({ before: 'V', kvBefore: { name: 'V', tags: ['a', 'b'] } });
+    expect(await output(await nested())).toMatchObject({ before: 'V', kvBefore: { name: 'V', tags: ['a', 'b'] } });
   });
 });

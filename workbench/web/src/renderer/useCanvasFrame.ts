@@ -1,9 +1,9 @@
 import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { detectCanvasKind } from '@quillo/common/canvasKind';
-import { frameTargetOrigin, postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
-import { createStorageHost, type StorageHost } from '@quillo/common/storage/storageHost';
+import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
 import { buildFixRequest } from './fixRequest';
+import { FramePool, type FrameSlot } from './framePool';
 import type { RenderMeta } from './renderMeta';
 
 export const COPIED_FOR_MS = 2500;
@@ -13,12 +13,19 @@ export interface CanvasFrameOptions {
   meta?: RenderMeta | null;
   /** Address of the frame page. */
   frameSrc: string;
+  /**
+   * Nothing to show (the editor is open, or no canvas): the canvas's frame page goes, the warm
+   * spare stays, so the next canvas renders without a cold page.
+   */
+  hidden?: boolean;
+  /** False until frame pages may load (the page holds them back while it starts up). */
+  warm?: boolean;
 }
 
 export interface CanvasFrameState {
-  /** Goes on the frame element; the hook gives it its address. */
-  frameRef: RefObject<HTMLIFrameElement>;
-  /** The frame has posted `ready`. */
+  /** Goes on the element that holds the frame elements; the hook creates them in it. */
+  framesRef: RefObject<HTMLDivElement>;
+  /** The visible frame has posted `ready`. */
   ready: boolean;
   /** Modules of the last `loadingLibs`. */
   loadingLibs: string[];
@@ -31,71 +38,77 @@ export interface CanvasFrameState {
 
 const asText = (code: string | null | undefined): string => (code == null ? '' : String(code));
 
+/** How long after a render settles the next spare page starts loading, so it does not compete with it. */
+export const SPARE_DELAY_MS = 150;
+
 /**
- * The workbench side of the frame protocol for one frame element: sends `render` for the
- * current code and canvas once the frame is ready (holding only the latest until then) and
- * mirrors what the frame reports.
+ * The workbench side of the frame protocol: sends `render` for the current code and canvas once
+ * the frame is ready (holding only the latest until then) and mirrors what the frame reports.
+ * Each canvas renders in a frame page of its own (`FramePool`), taken from a warm spare.
  */
-export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): CanvasFrameState {
-  const frameRef = useRef<HTMLIFrameElement>(null);
+export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = true }: CanvasFrameOptions): CanvasFrameState {
+  const framesRef = useRef<HTMLDivElement>(null);
   const [ready, setReady] = useState(false);
   const [loadingLibs, setLoadingLibs] = useState<string[]>([]);
   const [errorText, setErrorText] = useState<string | null>(null);
   const [copied, setCopied] = useState(false);
 
   // Read by the message listener, which is installed once and never re-created.
-  const readyRef = useRef(false);
-  const heldRef = useRef<string | null>(null);
   const metaRef = useRef(meta);
   metaRef.current = meta;
-  const codeRef = useRef(code);
-  codeRef.current = code;
-  const targetOriginRef = useRef('*');
+  const poolRef = useRef<FramePool | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const spareTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const mounted = useRef(false);
-  // The canvas's storage lives in this page: the frame's own storage would not outlast a
-  // restart, since the web view keeps a cross-origin frame's storage for the session only.
-  const storageHostRef = useRef<StorageHost | null>(null);
-  if (storageHostRef.current === null) {
-    storageHostRef.current = createStorageHost({
-      frameWindow: () => frameRef.current?.contentWindow,
-      targetOrigin: () => targetOriginRef.current,
-    });
-  }
-  const storageHost = storageHostRef.current;
 
-  const postRender = useCallback((text: string) => {
-    storageHost.beforeRender(metaRef.current?.id);
-    postToFrame(
-      frameRef.current?.contentWindow,
-      { type: 'render', code: text, kind: detectCanvasKind(text), storageKey: metaRef.current?.id },
-      targetOriginRef.current,
-    );
-  }, [storageHost]);
+  // The pool lives as long as the holder element; a new address is handed over by an effect.
+  const firstSrc = useRef(frameSrc);
+  const pool = useCallback((): FramePool | null => {
+    if (!poolRef.current && framesRef.current) poolRef.current = new FramePool(framesRef.current, firstSrc.current);
+    return poolRef.current;
+  }, []);
 
-  // Layout effects run in the same task as the commit that inserted the frame element, and the
-  // element gets its address only below, after the listener exists: `ready` cannot be missed.
+  const scheduleSpare = useCallback(() => {
+    clearTimeout(spareTimer.current);
+    spareTimer.current = setTimeout(() => {
+      if (mounted.current) pool()?.ensureSpare();
+    }, SPARE_DELAY_MS);
+  }, [pool]);
+
+  const send = useCallback((slot: FrameSlot, text: string) => {
+    // The canvas's storage lives in this page: the frame's own storage would not outlast a
+    // restart, since the web view keeps a cross-origin frame's storage for the session only.
+    slot.storage.beforeRender(metaRef.current?.id);
+    postToFrame(slot.element.contentWindow, { type: 'render', code: text, kind: detectCanvasKind(text), storageKey: metaRef.current?.id }, slot.targetOrigin);
+  }, []);
+
+  // Layout effects run in the same task as the commit that inserted the frames' holder, and
+  // frame elements get their address only after the listener exists: `ready` cannot be missed.
   useLayoutEffect(() => {
     mounted.current = true;
     const onMessage = (event: MessageEvent) => {
-      const frame = frameRef.current;
-      if (!frame || event.source === null || event.source !== frame.contentWindow) return;
-      if (storageHost.handleMessage(event)) return;
+      const frames = poolRef.current;
+      const slot = frames?.slotOf(event.source);
+      if (!frames || !slot) return;
+      if (slot.storage.handleMessage(event)) return;
       const message = readFrameToHostMessage(event.data);
       if (!message) return;
+      if (message.type === 'ready') {
+        slot.storage.pageLoaded();
+        slot.ready = true;
+        const held = slot.held;
+        slot.held = null;
+        if (held !== null) send(slot, held);
+        if (slot === frames.visible) setReady(true);
+        return;
+      }
+      // A spare page has rendered nothing; it reports only `ready`.
+      if (slot !== frames.visible) return;
       switch (message.type) {
-        case 'ready': {
-          storageHost.pageLoaded();
-          readyRef.current = true;
-          setReady(true);
-          const held = heldRef.current;
-          heldRef.current = null;
-          if (held !== null) postRender(held);
-          break;
-        }
         case 'rendered':
           setLoadingLibs([]);
           setErrorText(null);
+          scheduleSpare();
           break;
         case 'loadingLibs':
           setLoadingLibs(message.libs);
@@ -109,6 +122,7 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
         case 'error':
           setLoadingLibs([]);
           setErrorText(message.message);
+          scheduleSpare();
           break;
         default:
           break;
@@ -119,36 +133,38 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
       mounted.current = false;
       window.removeEventListener('message', onMessage);
       clearTimeout(copiedTimer.current);
+      clearTimeout(spareTimer.current);
     };
-  }, [postRender, storageHost]);
+  }, [scheduleSpare, send]);
 
   useLayoutEffect(() => {
-    const frame = frameRef.current;
-    if (!frame || frame.getAttribute('src') === frameSrc) return;
-    targetOriginRef.current = frameTargetOrigin(frameSrc, window.location.href);
-    // A new page has rendered nothing yet: it gets the current code once it is ready.
-    readyRef.current = false;
-    setReady(false);
-    heldRef.current = asText(codeRef.current);
-    frame.src = frameSrc;
-  }, [frameSrc]);
+    pool()?.setSrc(frameSrc);
+  }, [frameSrc, pool]);
 
   const canvasId = meta?.id;
   useLayoutEffect(() => {
-    const frame = frameRef.current;
-    if (!frame) return;
+    const frames = pool();
+    if (!frames || !warm) return;
     setErrorText(null);
     setLoadingLibs([]);
     setCopied(false);
     clearTimeout(copiedTimer.current);
-    const text = asText(code);
-    if (readyRef.current && frame.contentWindow) {
-      heldRef.current = null;
-      postRender(text);
-    } else {
-      heldRef.current = text;
+    if (hidden) {
+      frames.retire();
+      setReady(false);
+      scheduleSpare();
+      return;
     }
-  }, [code, canvasId, postRender]);
+    const { slot, swapped } = frames.frameFor(canvasId);
+    if (swapped) setReady(slot.ready);
+    const text = asText(code);
+    if (slot.ready && slot.element.contentWindow) {
+      slot.held = null;
+      send(slot, text);
+    } else {
+      slot.held = text;
+    }
+  }, [code, canvasId, hidden, warm, frameSrc, pool, scheduleSpare, send]);
 
   const copyFixRequest = useCallback(async () => {
     try {
@@ -162,5 +178,5 @@ export function useCanvasFrame({ code, meta, frameSrc }: CanvasFrameOptions): Ca
     copiedTimer.current = setTimeout(() => setCopied(false), COPIED_FOR_MS);
   }, [code, errorText]);
 
-  return { frameRef, ready, loadingLibs, errorText, copied, copyFixRequest };
+  return { framesRef, ready, loadingLibs, errorText, copied, copyFixRequest };
 }

@@ -6,7 +6,9 @@ import { SIDEBAR_COLLAPSED_KEY } from './collapsedFlag';
 import { cardMetaLine, filterCanvases, searchCounter } from './search';
 
 vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
-vi.mock('../renderer/CanvasRenderer', () => ({ CanvasRenderer: ({ code }: { code: string }) => <div data-testid="renderer">{code}</div> }));
+vi.mock('../renderer/CanvasRenderer', () => ({
+  CanvasRenderer: ({ code, hidden }: { code: string; hidden?: boolean }) => (hidden ? null : <div data-testid="renderer">{code}</div>),
+}));
 
 let mounted: Awaited<ReturnType<typeof mountShell>> | null = null;
 

@@ -10,6 +10,7 @@ import { CanvasCard } from './CanvasCard';
 import { GroupHeader } from './GroupHeader';
 import { listRows, rowOffsets, visibleRange, type ListRow } from './listRows';
 import { deleteNeighbour, filterCanvases, searchCounter } from './search';
+import { indexInBackground } from './searchIndex';
 import type { SidebarState } from './useSidebar';
 
 /** Above this many rows only the rows in view are mounted. */
@@ -31,6 +32,9 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   const { canvases, categories, activeFile, isEditing } = store;
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
+
+  // Every record of the library indexed for search while nobody waits, after the list is painted.
+  useEffect(() => void indexInBackground(canvases), [canvases]);
 
   const matching = useMemo(() => filterCanvases(canvases, categories, sidebar.search), [canvases, categories, sidebar.search]);
   const rows = useMemo(
@@ -72,6 +76,18 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   useLayoutEffect(() => {
     if (pendingFocus.current !== null && focusCardNow(pendingFocus.current)) pendingFocus.current = null;
   });
+
+  // Another query shows its matches from the top: a list scrolled far down would otherwise
+  // show the empty space below a shorter result.
+  const shownQuery = useRef(sidebar.search);
+  useLayoutEffect(() => {
+    if (shownQuery.current === sidebar.search) return;
+    shownQuery.current = sidebar.search;
+    const list = listRef.current;
+    if (!list || list.scrollTop === 0) return;
+    list.scrollTop = 0;
+    setView((view) => ({ ...view, top: 0 }));
+  }, [sidebar.search]);
 
   useEffect(() => {
     const list = listRef.current;
@@ -160,7 +176,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     const index = order.findIndex((canvas) => canvas.id === id);
     if (index < 0) return;
     const renaming = sidebar.renamingCanvasId === id;
-    let target: CanvasRecord | null = null;
+    let target: CanvasRecord;
     switch (event.key) {
       case 'ArrowDown':
         target = order[(index + 1) % order.length];

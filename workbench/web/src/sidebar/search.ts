@@ -1,5 +1,6 @@
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
+import { querySignature, textMatches } from './searchIndex';
 
 type Searchable = Pick<CanvasRecord, 'name' | 'code' | 'categoryId'>;
 
@@ -8,20 +9,8 @@ export function searchQuery(text: string): string {
   return text.trim().toLowerCase();
 }
 
-// Records are replaced, never changed in place, so each one's lower-cased text can be kept.
-const lowered = new WeakMap<object, { name: string; code: string }>();
-
-function haystack(canvas: Searchable): { name: string; code: string } {
-  let text = lowered.get(canvas);
-  if (!text) {
-    text = {
-      name: typeof canvas.name === 'string' ? canvas.name.toLowerCase() : '',
-      code: typeof canvas.code === 'string' ? canvas.code.toLowerCase() : '',
-    };
-    lowered.set(canvas, text);
-  }
-  return text;
-}
+// The last search, so that typing on narrows the last result instead of the whole library.
+let last: { canvases: readonly unknown[]; categories: readonly Category[]; query: string; result: readonly unknown[] } | null = null;
 
 /**
  * The canvases whose name, code or category name contains the query, in library order.
@@ -30,11 +19,16 @@ function haystack(canvas: Searchable): { name: string; code: string } {
 export function filterCanvases<T extends Searchable>(canvases: readonly T[], categories: readonly Category[], text: string): readonly T[] {
   const query = searchQuery(text);
   if (query === '') return canvases;
+  // A query containing the last one matches a part of what that one matched.
+  const within =
+    last && last.canvases === canvases && last.categories === categories && query.includes(last.query) ? (last.result as readonly T[]) : canvases;
   const matchingCategories = new Set(categories.filter((c) => c.name.toLowerCase().includes(query)).map((c) => c.id));
-  return canvases.filter((canvas) => {
-    const text = haystack(canvas);
-    return text.name.includes(query) || text.code.includes(query) || (canvas.categoryId !== null && matchingCategories.has(canvas.categoryId));
-  });
+  const bits = querySignature(query);
+  const result = within.filter(
+    (canvas) => (canvas.categoryId !== null && matchingCategories.has(canvas.categoryId)) || textMatches(canvas, query, bits),
+  );
+  last = { canvases, categories, query, result };
+  return result;
 }
 
 /** The counter: "matching/total" while the field holds any text, else the total. */

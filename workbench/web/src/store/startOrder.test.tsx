@@ -5,6 +5,9 @@ import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 
 vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn() }));
 
+// Each case imports the store's module graph afresh: slow on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 const PROJECTS = '/home/me/Documents/ZOQ Apps Projects';
 const folderFile = JSON.stringify({ schema: 'quillo-desk/canvas@1', id: '7', name: 'from folder.jsx', code: 'f' });
 let shell: FakeShell;

@@ -35,6 +35,8 @@ export interface CanvasStore extends Omit<WorkspaceOperations, 'addFileCanvas' |
   isEditing: boolean;
   /** The note that a draft was restored at start is due. */
   draftRestored: boolean;
+  /** The start-up merge with the project folder has finished (or failed). */
+  libraryMerged: boolean;
 
   /** Saves the canvas's code through the save dialog; true when a file was written. */
   exportCanvas(id: string): Promise<boolean>;
@@ -66,16 +68,23 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   // Start order: the list from browser storage is painted first, then the project folder is
   // merged in (once per model: a development remount does not read it again). With nothing in
   // browser storage, the list that counts as painted is the merged one.
+  const [libraryMerged, setLibraryMerged] = useState(false);
   useEffect(() => {
+    let mounted = true;
     let stopWaiting = () => undefined as void;
     const cancel = afterNextPaint(() => {
       const hadList = model.getState().canvases.length > 0;
       if (hadList) markLibraryPainted();
-      void persistence.mergeProjectFolder().finally(() => {
-        if (!hadList) stopWaiting = afterNextPaint(markLibraryPainted);
-      });
+      void persistence
+        .mergeProjectFolder()
+        .catch(() => {})
+        .finally(() => {
+          if (mounted) setLibraryMerged(true);
+          if (!hadList) stopWaiting = afterNextPaint(markLibraryPainted);
+        });
     });
     return () => {
+      mounted = false;
       cancel();
       stopWaiting();
     };
@@ -101,8 +110,9 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
       editCode: state.editCode,
       isEditing: state.isEditing,
       draftRestored: state.draftRestored,
+      libraryMerged,
       ...operations,
     }),
-    [state, operations],
+    [state, libraryMerged, operations],
   );
 }

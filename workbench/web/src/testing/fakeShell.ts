@@ -113,6 +113,7 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const failRules = new Set<FailRule>();
   const holds = new Set<{ rule: (c: string, a: Record<string, unknown>) => boolean; waiting: (() => void)[]; released: boolean }>();
   const listeners = new Map<string, Set<(event: ShellEvent) => void>>();
+  let clipboardText: string | null = null;
 
   const get = (path: string) => nodes.get(fold(normalize(path)))?.node;
   const put = (path: string, node: Node) => {
@@ -268,6 +269,12 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
     'path.appCacheDir': () => cacheDir,
     'path.resourceDir': () => resourceDir,
     'path.sep': () => '/',
+    // What was written is also in `calls`.
+    'clipboard.writeText': (args) => {
+      clipboardText = String(args.text);
+      return null;
+    },
+    'clipboard.readText': () => clipboardText,
     'path.documentDir': () => documents,
     'path.homeDir': () => home,
     'path.join': (args) => {
@@ -284,8 +291,6 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       opened.push(target);
       return null;
     },
-    // What was written is in `calls`.
-    'clipboard.writeText': () => null,
     'event.emit': (args) => {
       deliver(String(args.event), args.payload ?? null);
       return null;

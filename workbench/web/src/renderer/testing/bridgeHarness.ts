@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import type { Frame, Page } from 'playwright-core';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
-import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
+import { frameOriginEnv, startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
 import type { RenderMeta } from '../renderMeta';
 
 // The workbench/web folder; callers that bundle this module pass it (import.meta.url moves).
@@ -20,8 +20,8 @@ export interface BridgeHost {
   page: Page;
   /** Mounts or updates the bridge; resolves to the time of the call (performance.timeOrigin based). */
   show(code: string | null, meta: RenderMeta | null): Promise<number>;
-  /** The frame page (cross-origin; Playwright reaches into it for checks). */
-  frame(): Frame;
+  /** The visible frame page (cross-origin; Playwright reaches into it for checks). */
+  frame(): Promise<Frame>;
   /** Waits for the first message of one of `types` after the first `from` messages of the frame. */
   waitForMessage(types: string | readonly string[], from?: number): Promise<{ at: number; data: { type: string; [k: string]: unknown } }>;
   messageCount(): Promise<number>;
@@ -49,7 +49,8 @@ async function bundleHost(root: string): Promise<string> {
 }
 
 /**
- * `dist`: an already built workbench folder; otherwise one is built into a temporary folder.
+ * `dist`: an already built workbench folder (its frame page is built again for the harness's
+ * origins); otherwise one is built into a temporary folder.
  * `root`: the workbench/web folder.
  */
 export async function startBridgeHarness(options: { dist?: string; root?: string } = {}): Promise<BridgeHarness> {
@@ -59,10 +60,12 @@ export async function startBridgeHarness(options: { dist?: string; root?: string
   if (!dist) {
     dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bridge-dist-'));
     ownDist = true;
-    await run(process.execPath, [path.join(root, 'scripts/build.mjs'), '--outDir', dist], { cwd: root });
   }
   const appRoutes: Record<string, { body: string }> = { '/test/bridge-host.js': { body: await bundleHost(root) } };
   const server = await startTwoOriginServer({ dist, appRoutes });
+  // Built once the origins listen: the frame page runs only on the origins it was built for.
+  const env = { ...process.env, ...frameOriginEnv(server) };
+  await run(process.execPath, [path.join(root, ownDist ? 'scripts/build.mjs' : 'scripts/build-frame.mjs'), '--outDir', dist], { cwd: root, env });
   const frameSrc = server.canvas.url('/canvas-runtime/index.html');
   appRoutes['/test/bridge-host.html'] = {
     body: `<!doctype html><html><head><title>Bridge host</title></head><body><div id="root"></div>
@@ -79,8 +82,9 @@ export async function startBridgeHarness(options: { dist?: string; root?: string
     return {
       page,
       show: (code, meta) => page.evaluate(([c, m]) => (window as unknown as { show(c: unknown, m: unknown): number }).show(c, m), [code, meta] as const),
-      frame: () => {
-        const f = page.frames().find((candidate) => candidate.url() === frameSrc);
+      frame: async () => {
+        // The visible frame page; a warm spare may be loaded behind it.
+        const f = await (await page.waitForSelector('#canvas-iframe', { state: 'attached' })).contentFrame();
         if (!f) throw new Error('frame page not found');
         return f;
       },

@@ -1,0 +1,235 @@
+// Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
+// WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
+// canvas to it painted, both against a bare transform + mount of the same component in a warm
+// frame; and the web processes' memory over 60 canvas switches.
+//
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--build <build dir>]
+//
+// The first Run App of a run meets whatever the start-up left; every later one, and every switch,
+// is taken once the spare frame page (where the build has one) is warm.
+//
+// "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
+// the figure includes React's commit and a frame of paint in the canvas frame.
+import { build } from 'esbuild';
+import fs from 'node:fs';
+import fsp from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
+
+const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
+const arg = (name, fallback) => {
+  const i = process.argv.indexOf(name);
+  return i > 0 ? process.argv[i + 1] : fallback;
+};
+const RUNS = Number(arg('--runs', '10'));
+const SWITCHES = 60;
+process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
+
+const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
+await fsp.mkdir(outDir, { recursive: true });
+const outfile = path.join(outDir, 'e2eSession.mjs');
+await build({
+  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
+  outfile,
+  bundle: true,
+  platform: 'node',
+  format: 'esm',
+  external: ['webdriverio'],
+  logLevel: 'warning',
+});
+const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
+
+/** The dashboard component, telling the top page when it has been painted. */
+function paintedCanvas(variant) {
+  return (
+    component(variant).replace('export default function Dashboard()', 'function Dashboard()') +
+    `
+function BenchPainted() {
+  React.useEffect(() => {
+    requestAnimationFrame(() => top.postMessage({ benchPainted: ${variant} }, '*'));
+  }, []);
+  return null;
+}
+
+export default function BenchCanvas() {
+  return (
+    <>
+      <Dashboard />
+      <BenchPainted />
+    </>
+  );
+}
+`
+  );
+}
+
+// Installed in the workbench page: times of the canvases' paint messages.
+const PAINT_LISTENER = `() => {
+  window.__painted = new Map();
+  window.__paintWaiters = [];
+  addEventListener('message', (e) => {
+    if (!e.data || typeof e.data.benchPainted !== 'number') return;
+    const now = performance.now();
+    window.__painted.set(e.data.benchPainted, now);
+    for (const w of window.__paintWaiters.splice(0)) w();
+  });
+  window.__waitPainted = (variant, since) => new Promise((resolve, reject) => {
+    const limit = setTimeout(() => reject(new Error('canvas ' + variant + ' was not painted')), 60000);
+    const check = () => {
+      const t = window.__painted.get(variant);
+      if (t !== undefined && t >= since) { clearTimeout(limit); resolve(t); } else window.__paintWaiters.push(check);
+    };
+    check();
+  });
+}`;
+
+// New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
+const RUN_APP = `async (name, code, variant) => {
+  const until = async (find) => { for (;;) { const el = find(); if (el) return el; await new Promise((r) => setTimeout(r, 5)); } };
+  const button = (text) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === text);
+  (await until(() => button('New'))).click();
+  const area = await until(() => document.querySelector('textarea'));
+  const setValue = (el, value) => {
+    const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  setValue(area, code);
+  setValue(document.querySelector('input[placeholder="e.g. My Fitness Tracker"]'), name);
+  const run = await until(() => button('Run App'));
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  const start = performance.now();
+  run.click();
+  return (await window.__waitPainted(variant, start)) - start;
+}`;
+
+// A click on the card of the canvas named `name`; ms to that canvas painted.
+const SWITCH = `async (name, variant) => {
+  const card = Array.from(document.querySelectorAll('[data-testid^="canvas-card-"] button[title]')).find((b) => b.title.startsWith(name + '.'));
+  if (!card) throw new Error('no card ' + name);
+  const start = performance.now();
+  card.click();
+  return (await window.__waitPainted(variant, start)) - start;
+}`;
+
+/** Resident memory of the web processes below `pid`, in MiB. */
+function webProcessMiB(pid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push({ pid: Number(entry), comm });
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  let kib = 0;
+  const walk = (p) => {
+    for (const child of children.get(p) ?? []) {
+      if (child.comm.startsWith('WebKitWebProces')) {
+        try {
+          const status = fs.readFileSync(`/proc/${child.pid}/status`, 'utf8');
+          kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+        } catch {
+          // Gone meanwhile.
+        }
+      }
+      walk(child.pid);
+    }
+  };
+  walk(pid);
+  return kib / 1024;
+}
+
+const sandbox = makeSandbox();
+const program = await startProgram({ sandbox });
+const { browser } = program;
+try {
+  await browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
+    timeout: 30_000,
+  });
+  await inPage(browser, `() => (${PAINT_LISTENER})()`);
+  const pause = () => browser.pause(300);
+
+  // A build that keeps a spare frame page loads it behind the shown one; a user who looks at a
+  // canvas for a moment finds it warm (compiler and libraries loaded). Measured, then waited for.
+  let hasSpare = null;
+  const spareWarmups = [];
+  const spareWarm = async () => {
+    const start = Date.now();
+    const spare = () => browser.$('iframe[title="Canvas Runtime"][aria-hidden="true"]');
+    if (hasSpare === null) {
+      hasSpare = await browser.waitUntil(async () => (await spare()).isExisting(), { timeout: 5_000 }).then(() => true, () => false);
+    }
+    if (!hasSpare) return;
+    await browser.waitUntil(
+      async () => {
+        const el = await spare();
+        if (!(await el.isExisting())) return false;
+        await browser.switchFrame(el);
+        try {
+          return await inPage(browser, `() => !!(window.Babel && window.Recharts && window.LucideReact)`);
+        } finally {
+          await browser.switchFrame(null);
+        }
+      },
+      { timeout: 60_000, interval: 50 },
+    );
+    spareWarmups.push(Date.now() - start);
+  };
+
+  const runApp = [];
+  for (let i = 0; i < RUNS; i++) {
+    if (i > 0) await spareWarm();
+    runApp.push(await inPage(browser, RUN_APP, `Bench-${i}`, paintedCanvas(i), i));
+    await pause();
+  }
+
+  // Switches between the canvases just made, each to one not shown last.
+  const switches = [];
+  for (let i = 0; i < RUNS; i++) {
+    const variant = i % 2 === 0 ? 0 : 1;
+    await spareWarm();
+    switches.push(await inPage(browser, SWITCH, `Bench-${variant}`, variant));
+    await pause();
+  }
+
+  // Bare transform + mount in the visible frame, warm.
+  const bare = [];
+  await browser.switchFrame(await browser.$('#canvas-iframe'));
+  for (let i = 0; i < RUNS; i++) bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
+  await browser.switchFrame(null);
+
+  const pid = program.driver.pid;
+  const memory = [webProcessMiB(pid)];
+  for (let i = 0; i < SWITCHES; i++) {
+    // Starts at 0 after the last switch above showed 1, so no two selections in a row are equal.
+    const variant = i % RUNS;
+    await spareWarm();
+    await inPage(browser, SWITCH, `Bench-${variant}`, variant);
+    if ((i + 1) % 10 === 0) {
+      await pause();
+      memory.push(webProcessMiB(pid));
+    }
+  }
+
+  const bareMedian = stats(bare).median;
+  console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
+  console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
+  console.log(`canvas switch to painted: ${fmt(stats(switches))}; ratio to bare ${(stats(switches).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
+  console.log(`bare transform + evaluate + synchronous mount: ${fmt(stats(bare))}`);
+  if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
+  else console.log('no spare frame page in this build: every Run App loads a cold frame page');
+  console.log(`web processes' memory every 10 of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
+  const perSwitch = (memory[memory.length - 1] - memory[1]) / (SWITCHES - 10);
+  console.log(`growth after the first 10 switches: ${perSwitch.toFixed(2)} MiB per switch (goal: flat)`);
+} finally {
+  await program.close();
+  sandbox.remove();
+}
