@@ -231,13 +231,4 @@ bool register_file_associations(const std::string& exe_path, const std::string& 
 
 bool register_file_associations(const std::string& exe_path) { return register_file_associations(exe_path, {}); }
 
-void register_file_associations() {
-  try {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && !exe.empty()) register_file_associations(exe.string());
-  } catch (...) {
-  }
-}
-
 }  // namespace quillo
