@@ -122,9 +122,9 @@ TEST(Profile, ChosenFromTheManifestCreatedAndKeptEvenWhenCreatingFails) {
   const AppProfile chosen = choose_profile(manifest, env);
   EXPECT_EQ(chosen.data, t.str("data/x.y.notes/EBWebView"));
   EXPECT_EQ(chosen.cache, t.str("cache/x.y.notes/EBWebView"));
-  EXPECT_TRUE(fs::is_directory(t.path() / "data/x.y.notes/EBWebView"));
+  EXPECT_TRUE(fs::is_directory(t.folder() / "data/x.y.notes/EBWebView"));
 
-  write_file(t.path() / "blocker", "a file where a folder should be");
+  write_file(t.folder() / "blocker", "a file where a folder should be");
   EXPECT_EQ(choose_profile(manifest, {t.str("blocker"), std::nullopt, std::nullopt}).data, t.str("blocker/x.y.notes/EBWebView"));
 
   for (const char* unusable : {R"({"bundleId":"..."})", "[]", R"({"bundleId":7})"}) {
@@ -133,7 +133,7 @@ TEST(Profile, ChosenFromTheManifestCreatedAndKeptEvenWhenCreatingFails) {
     EXPECT_EQ(none.data, "") << unusable;
     EXPECT_EQ(none.cache, "") << unusable;
   }
-  EXPECT_FALSE(fs::exists(t.path() / "other"));
+  EXPECT_FALSE(fs::exists(t.folder() / "other"));
   EXPECT_EQ(choose_profile(t.str("missing.json"), env).data, "");
   write_file(manifest, R"({"bundleId":"x.y.notes"})");
   EXPECT_EQ(choose_profile(manifest, {std::nullopt, std::nullopt, std::nullopt}).data, "");
@@ -236,7 +236,7 @@ TEST(Config, AllowlistIsExactlyTheRuntimeTable) {
 
 TEST(Config, RuntimePageReachesOnlyItsHomeFolder) {
   TempDir t;
-  fs::create_directories(t.path() / "home");
+  fs::create_directories(t.folder() / "home");
   ScopedEnv home("HOME", t.str("home"));
   RecordingApp app;
   shell::PageApi api(runtime_page_api(), {"ZOQ Apps Runtime", "0.1.0", "com.brevaneworks.zoqappsruntime", t.str()});

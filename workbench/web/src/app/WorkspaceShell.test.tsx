@@ -6,7 +6,11 @@ import { serializeShareFile } from '../sharing/shareFile';
 import { FOCUS_RING } from '../ui/focusRing';
 import { mountShell, seedLibrary } from './testing';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, meta, hidden }: { code: string; meta: { project: string; file: string; id: string }; hidden?: boolean }) =>
     hidden ? null : (

@@ -20,6 +20,13 @@ import { useInstallerBuild } from '../packaging/useInstallerBuild';
 import { QuickLaunchStrip } from '../quickLaunch/QuickLaunchStrip';
 import { useQuickLaunch } from '../quickLaunch/useQuickLaunch';
 import { isDesktopShell } from '@quillo/common/pageApi/index';
+import { HelpMenu } from '../diagnostics/HelpMenu';
+import { LoadLogDialog } from '../loadLog';
+import { Onboarding } from '../settings/Onboarding';
+import { SaveSuccessToast } from '../settings/SaveSuccessToast';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { TelemetryNotice } from '../settings/TelemetryNotice';
+import { usePageNotices } from '../settings/usePageNotices';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
@@ -41,7 +48,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const store = useCanvasStore({ ensureImports });
   const { activeFile, isEditing } = store;
   const sidebar = useSidebar(activeFile?.id ?? null);
-  const editor = useEditor(store);
+  const notices = usePageNotices();
+  const editor = useEditor(store, { onOpened: notices.closeToast, onSaved: notices.openToast });
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
   const { setTab } = sidebar;
@@ -69,6 +77,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     print: sharing.print,
     exportPng: sharing.exportPng,
     exportPdf: sharing.exportPdf,
+    settings: notices.openSettings,
     open: () => void store.handleLoadClick(),
     // The key sends no started event; invalid settings swallow it.
     build: () => activeFile && packaging.validation.valid && build.startBuild(activeFile),
@@ -159,7 +168,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         packagePanel={activeFile ? <PackagingPanel canvas={activeFile} panel={packaging} build={build} /> : null}
       />
       <div className="flex min-w-0 flex-1 flex-col">
-        <TopBar context={actionContext} handlers={actionHandlers} />
+        <TopBar context={actionContext} handlers={actionHandlers} helpMenu={<HelpMenu onViewRenderLog={notices.openRenderLog} />} />
         <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
@@ -200,6 +209,17 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         onPackageStandalone={sharing.packageStandalone}
       />
       <ImportWelcome pending={sharing.pending} onImport={sharing.importPending} onPreview={sharing.previewPending} onClose={() => setPending(null)} />
+      <SettingsDialog open={notices.settingsOpen} onClose={notices.closeSettings} />
+      <LoadLogDialog open={notices.renderLogOpen} onClose={notices.closeRenderLog} />
+      {notices.toastOpen && (
+        <SaveSuccessToast
+          canvasName={activeFile?.name ?? null}
+          onClose={notices.closeToast}
+          onShare={sharing.openShare}
+          onLibrary={() => sidebar.collapsed && sidebar.setCollapsed(false)}
+        />
+      )}
+      {notices.onboarding ? <Onboarding onDone={notices.finishOnboarding} /> : <TelemetryNotice />}
     </div>
   );
 }

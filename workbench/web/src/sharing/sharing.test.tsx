@@ -9,7 +9,11 @@ import { ShareDialog, SHARE_DIALOG_TEXTS } from './ShareDialog';
 import { serializeShareFile } from './shareFile';
 import { buildShareLink } from './shareLink';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, meta }: { code: string; meta: { project: string; file: string; id: string } }) => (
     <div data-testid="renderer" data-meta={JSON.stringify(meta)}>

@@ -5,7 +5,11 @@ import { CANVAS_LIST_KEY } from '../library/canvasStorage';
 import { SIDEBAR_COLLAPSED_KEY } from './collapsedFlag';
 import { cardMetaLine, filterCanvases, searchCounter } from './search';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, hidden }: { code: string; hidden?: boolean }) => (hidden ? null : <div data-testid="renderer">{code}</div>),
 }));
