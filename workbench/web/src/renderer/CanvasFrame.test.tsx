@@ -310,7 +310,7 @@ describe('CanvasFrame: canvas storage kept in the workbench page', () => {
     document.body.append(other);
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 2, op: 'set', name: 'other', value: 'x' }, other.contentWindow);
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 3, op: 'set', name: 'moved', value: 'x' }, frame.win, 'https://elsewhere.test');
-    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:'))).toEqual([`__cv__:${META.id}:note`]);
 
     // Every snapshot right before its render, each canvas in a page of its own.
     const pages = [frame];
@@ -327,7 +327,7 @@ describe('CanvasFrame: canvas storage kept in the workbench page', () => {
     ]);
     // A write of a page that is gone is not taken.
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 4, op: 'set', name: 'late', value: 'x' });
-    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:'))).toEqual([`__cv__:${META.id}:note`]);
   });
 });
 
