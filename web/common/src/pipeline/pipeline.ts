@@ -434,26 +434,8 @@ export function createPipeline(options: PipelineOptions) {
     }
   }
 
-  return {
-    options,
-    libraryCache,
-    shadcnUiProxies,
-    ensureReact,
-    ensureBabelReady,
-    ensureRuntimeLibrariesReady,
-    warmUp,
-    transpileComponentCode: async (code: string) => transpileComponentCode(code, await ensureBabelReady()),
-    getUnknownModules,
-    describeDependencySource: sourceOf,
-    loadLibraryFromCDN,
-    resolveRuntimeLibrary,
-    createShadcnUiProxy,
-    createMissingLibraryProxy,
-    executeComponentCode: (transpiledCode: string, requireFn: RequireFn) =>
-      executeComponentCode(transpiledCode, requireFn, currentReact()),
-    isRenderableComponent,
-    loadComponent,
-  };
+  // What hosts use; the steps above stay inside.
+  return { loadComponent, warmUp };
 }
 
 export type Pipeline = ReturnType<typeof createPipeline>;
