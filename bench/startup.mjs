@@ -2,8 +2,12 @@
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
 // process's own start time (/proc), the end the page's first paint (Paint Timing, else the
 // first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
+//
+// --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
+// fresh home, and the workbench's figure is then the library list painted (its first card on
+// screen); with --stored a first start fills browser storage too, so the list can come from there.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -12,6 +16,30 @@ import { remote } from 'webdriverio';
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 9;
 const only = process.env.BENCH_ONLY;
+const argIndex = process.argv.indexOf('--canvases');
+const canvases = argIndex > 0 ? Number(process.argv[argIndex + 1]) : 0;
+const stored = process.argv.includes('--stored');
+
+function writeProjects(home, count) {
+  const dir = path.join(home, 'Documents', 'ZOQ Apps Projects');
+  mkdirSync(dir, { recursive: true });
+  const at = Date.parse('2026-01-01T00:00:00Z');
+  for (let i = 0; i < count; i++) {
+    let code = `import React, { useState } from 'react';\nexport default function App${i}() {\n`;
+    for (let n = 0; code.length < 7 * 1024; n++) code += `  const [v${n}, setV${n}] = useState(() => ({ label: 'Item ${i}-${n}', total: ${(i * 31 + n) % 997} }));\n`;
+    code += '  return <div>{v0.label}</div>;\n}\n';
+    const name = `Canvas ${i}.jsx`;
+    const time = new Date(at + i * 1000).toISOString();
+    const file = { schema: 'quillo-desk/canvas@1', id: String(at + i * 1000), name, code, packaging: { appName: `Canvas ${i}`, windowTitle: `Canvas ${i}`, bundleId: `com.example.canvas${i}`, iconPath: null }, category: null, categoryId: null, source: 'paste', createdAt: time, updatedAt: time, sharedAt: time };
+    writeFileSync(path.join(dir, `Canvas ${i}.zoqapp`), JSON.stringify(file, null, 2));
+  }
+}
+
+// The time the list shows its first card (and a frame has been painted with it).
+const LIST_PAINTED = `const done = arguments[0];
+  const painted = () => requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now())));
+  if (document.querySelector('[data-card-id]')) painted();
+  else new MutationObserver((_, o) => { if (document.querySelector('[data-card-id]')) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });`;
 const programs = {
   workbench: path.join(buildDir, 'workbench', 'quillo'),
   hello: path.join(buildDir, 'bench', 'bench_hello_shell'),
@@ -51,10 +79,21 @@ async function freePort() {
   });
 }
 
-async function once(binary) {
+async function once(binary, withLibrary) {
   const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-'));
   const dirs = { HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'run') };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
+  if (withLibrary && canvases > 0) writeProjects(dirs.HOME, canvases);
+  try {
+    if (withLibrary && stored) await start(binary, dirs, true);
+    return await start(binary, dirs, withLibrary && canvases > 0);
+  } finally {
+    rmSync(root, { recursive: true, force: true });
+  }
+}
+
+/** One start in the given home; the time to first paint, or to the list painted. */
+async function start(binary, dirs, listPainted) {
   // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
   // would hide the page's own cost on both sides.
   const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory' };
@@ -70,12 +109,17 @@ async function once(binary) {
       const fromEntries = () => { const e = performance.getEntriesByType('paint')[0]; return e ? performance.timeOrigin + e.startTime : null; };
       const ready = () => { const t = fromEntries(); if (t) return done(t); requestAnimationFrame((ts) => done(performance.timeOrigin + ts)); };
       document.readyState === 'complete' ? ready() : addEventListener('load', ready);`);
-    const start = pid ? processStartMs(pid) : NaN;
+    const list = listPainted ? await browser.executeAsync(LIST_PAINTED) : paint;
+    const started = pid ? processStartMs(pid) : NaN;
+    if (listPainted && stored) {
+      // Let the first start's write pass and storage settle before it ends.
+      await browser.executeAsync(`const done = arguments[0]; setTimeout(done, 3000);`);
+    }
     await browser.deleteSession().catch(() => {});
-    return paint - start;
+    return { paint: paint - started, list: list - started };
   } finally {
     driver.kill('SIGTERM');
-    rmSync(root, { recursive: true, force: true });
+    await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
   }
 }
 
@@ -88,10 +132,17 @@ const stats = (xs) => {
 if (only) for (const k of Object.keys(programs)) if (k !== only) delete programs[k];
 const results = {};
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary));
+  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, name === 'workbench'));
 }
 for (const [name, xs] of Object.entries(results)) {
-  const { median, min, max } = stats(xs);
-  console.log(`${name.padEnd(10)} first paint ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
+  for (const key of name === 'workbench' && canvases > 0 ? ['paint', 'list'] : ['paint']) {
+    const { median, min, max } = stats(xs.map((x) => x[key]));
+    const what = key === 'paint' ? 'first paint' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
+    console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
+  }
 }
-if (results.workbench && results.hello) console.log(`ratio workbench / hello: ${(stats(results.workbench).median / stats(results.hello).median).toFixed(2)}`);
+if (results.workbench && results.hello) {
+  const hello = stats(results.hello.map((x) => x.paint)).median;
+  console.log(`ratio workbench / hello, first paint: ${(stats(results.workbench.map((x) => x.paint)).median / hello).toFixed(2)}`);
+  if (canvases > 0) console.log(`ratio workbench list painted / hello first paint: ${(stats(results.workbench.map((x) => x.list)).median / hello).toFixed(2)}`);
+}

@@ -180,6 +180,7 @@ try {
   const frames = [];
   const interactive = [];
   const firstKeys = [];
+  const idleFirstKeys = [];
   for (let run = 0; run < Math.max(3, Math.round(RUNS / 4)); run++) {
     await page.reload();
     await page.waitForFunction(() => window.__firstFrame !== null, null, { timeout: 60_000 });
@@ -189,9 +190,28 @@ try {
     opens.push(card);
     frames.push(frame);
     if (FOLDER) {
-      // The first keystroke after the start, a second after the list was painted.
+      // The first keystroke after the start, a second after the list was painted; and once
+      // the page has gone idle (the canvas frame's warm-up shares the page's main thread).
       await page.waitForTimeout(1000);
       firstKeys.push(await keystroke('q'));
+      await page.getByRole('searchbox', { name: 'Search projects' }).fill('');
+      await page.reload();
+      await page.waitForFunction((n) => document.body.textContent.includes(String(n)), COUNT, { timeout: 120_000 });
+      await page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            let last = performance.now();
+            let calm = 0;
+            const tick = (now) => {
+              calm = now - last < 20 ? calm + 1 : 0;
+              last = now;
+              if (calm >= 30) resolve();
+              else requestAnimationFrame(tick);
+            };
+            requestAnimationFrame(tick);
+          }),
+      );
+      idleFirstKeys.push(await keystroke('q'));
       await page.getByRole('searchbox', { name: 'Search projects' }).fill('');
     }
     // Scroll to a card half way down and click it.
@@ -211,7 +231,10 @@ try {
   const cards = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length);
   console.log(`open to first card: ${stats(opens)}; to first frame after it: ${stats(frames)}`);
   console.log(`select a card half way down after scrolling: ${stats(interactive)} (${cards} cards mounted of ${COUNT})`);
-  if (FOLDER) console.log(`first search keystroke after a start: ${stats(firstKeys)}`);
+  if (FOLDER) {
+    console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys)}`);
+    console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys)}`);
+  }
 
   const search = page.getByRole('searchbox', { name: 'Search projects' });
   for (const [label, query] of [

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/program_path.hpp"
 #include "shell/utf8.hpp"
 #include "shell/json.hpp"
 
@@ -50,9 +51,9 @@ bool is_white_space(char32_t c) {
 
 TextResult current_exe() {
   std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  std::string exe = shell::own_executable_path(ec);
   if (ec) return {"", "current_exe failed: " + ec.message()};
-  return {exe.string(), ""};
+  return {std::move(exe), ""};
 }
 
 TextResult manifest_path_for(const std::string& exe) {

@@ -104,16 +104,16 @@ TEST(Profile, ChosenFromTheManifestCreatedAndKeptEvenWhenCreatingFails) {
   write_file(manifest, "{\"bundleId\":\" x.y.notes\\n\"}");
   const ProfileEnv env{t.str("data"), t.str("home")};
   EXPECT_EQ(choose_profile_dir(manifest, env), t.str("data/x.y.notes/EBWebView"));
-  EXPECT_TRUE(fs::is_directory(t.path() / "data/x.y.notes/EBWebView"));
+  EXPECT_TRUE(fs::is_directory(t.folder() / "data/x.y.notes/EBWebView"));
 
-  write_file(t.path() / "blocker", "a file where a folder should be");
+  write_file(t.folder() / "blocker", "a file where a folder should be");
   EXPECT_EQ(choose_profile_dir(manifest, {t.str("blocker"), std::nullopt}), t.str("blocker/x.y.notes/EBWebView"));
 
   for (const char* unusable : {R"({"bundleId":"..."})", "[]", R"({"bundleId":7})"}) {
     write_file(manifest, unusable);
     EXPECT_EQ(choose_profile_dir(manifest, {t.str("other"), std::nullopt}), "") << unusable;
   }
-  EXPECT_FALSE(fs::exists(t.path() / "other"));
+  EXPECT_FALSE(fs::exists(t.folder() / "other"));
   EXPECT_EQ(choose_profile_dir(t.str("missing.json"), env), "");
   write_file(manifest, R"({"bundleId":"x.y.notes"})");
   EXPECT_EQ(choose_profile_dir(manifest, {std::nullopt, std::nullopt}), "");
@@ -185,7 +185,7 @@ TEST(Config, AllowlistIsExactlyTheRuntimeTable) {
 
 TEST(Config, RuntimePageReachesOnlyItsHomeFolder) {
   TempDir t;
-  fs::create_directories(t.path() / "home");
+  fs::create_directories(t.folder() / "home");
   ScopedEnv home("HOME", t.str("home"));
   RecordingApp app;
   shell::PageApi api(runtime_page_api(), {"ZOQ Apps Runtime", "0.1.0", "com.brevaneworks.zoqappsruntime", t.str()});

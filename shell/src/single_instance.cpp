@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 
+#include "shell/unique_fd.hpp"
 #include "single_instance_message.hpp"
 
 namespace shell::single_instance {
@@ -137,30 +138,7 @@ Io send_all_until(int fd, std::string_view bytes, Clock::time_point deadline) {
   return Io::Done;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
+using Fd = UniqueFd;
 
 enum class HandOver {
   Delivered,   // the running instance handled the message

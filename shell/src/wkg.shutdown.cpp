@@ -2,8 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
+#include "shell/proc_stat.hpp"
 #include "wkg.engine_impl.hpp"
 
 namespace shell {
@@ -13,24 +12,9 @@ namespace {
 // Other children, such as a running build step, are not waited for.
 std::vector<pid_t> web_helper_processes() {
   std::vector<pid_t> pids;
-  GDir* proc = g_dir_open("/proc", 0, nullptr);
-  if (!proc) return pids;
   const pid_t self = ::getpid();
-  while (const char* name = g_dir_read_name(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(name));
-    if (pid <= 0) continue;
-    gchar* stat = nullptr;
-    if (!g_file_get_contents((std::string("/proc/") + name + "/stat").c_str(), &stat, nullptr, nullptr)) continue;
-    // "<pid> (<comm>) <state> <ppid> ..."; comm may hold spaces and parentheses.
-    const std::string text = stat;
-    g_free(stat);
-    const size_t open = text.find('('), close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) continue;
-    const std::string comm = text.substr(open + 1, close - open - 1);
-    const pid_t parent = static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
-    if (parent == self && comm.rfind("WebKit", 0) == 0) pids.push_back(pid);
-  }
-  g_dir_close(proc);
+  for (const ProcStat& p : list_processes())
+    if (p.ppid == self && p.comm.rfind("WebKit", 0) == 0) pids.push_back(p.pid);
   return pids;
 }
 

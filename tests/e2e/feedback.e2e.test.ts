@@ -119,6 +119,20 @@ describe('feedback widget in the real window', () => {
     expect(server.reports).toEqual([]);
   });
 
+  it('picks the whole canvas frame when the click lands inside it', async () => {
+    const { browser } = program!;
+    await createCanvas(browser, 'Order form', CANVAS);
+    const frame = await browser.$('#canvas-iframe');
+    await frame.waitForDisplayed({ timeout: 30_000 });
+    await (await browser.$('button[aria-label="Send feedback"]')).click();
+    await (await browser.$('button=Highlight')).click();
+    await browser.waitUntil(() => inPage<boolean>(browser, `() => Boolean(document.getElementById('corvel-highlight-helper'))`));
+    await frame.click();
+    await (await browser.$('button=Element Picked')).waitForDisplayed({ timeout: 10_000 });
+    expect(await (await browser.$('code.cvf-code')).getText()).toMatch(/^iframe#canvas-iframe/);
+    expect(await (await browser.$('[data-corvel-dialog-content]')).getText()).toContain('Elements inside the canvas cannot be picked one by one');
+  });
+
   it('shows the limit screen when the plan check says the month is used up', async () => {
     const { browser } = program!;
     server.planStatus.set('quillo-desk', { can_submit: false, tickets_used: 50, tickets_limit: 50, plan: 'free' });

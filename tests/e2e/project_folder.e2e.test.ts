@@ -199,6 +199,16 @@ describe('project folder', () => {
     expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
   });
 
+  it('imports a file named relative to the folder the first start runs in', async () => {
+    sandbox = makeSandbox();
+    const downloads = path.join(sandbox.home, 'Downloads');
+    mkdirSync(downloads, { recursive: true });
+    writeFileSync(path.join(downloads, 'Budget.zoqapp'), budgetShareFile);
+    program = await startProgram({ sandbox, args: ['Budget.zoqapp'], cwd: downloads });
+    await until('the imported file', sameFiles(sandbox, ['Budget.zoqapp']));
+    expectImportedBudget(readProject(sandbox, 'Budget.zoqapp'));
+  });
+
   it('keeps every canvas and leaves only whole files after a crash in a burst of saves', async () => {
     sandbox = makeSandbox();
     program = await startProgram({ sandbox });

@@ -121,6 +121,11 @@ async function showCanvas(name: string, code: string) {
     timeout: 60_000,
     timeoutMsg: 'the canvas did not render',
   });
+  // React may commit the component a moment after the frame reported the render.
+  await program.browser.waitUntil(() => inFrame<boolean>(`() => document.getElementById('root').childElementCount > 0`), {
+    timeout: 20_000,
+    timeoutMsg: 'the canvas frame shows nothing',
+  });
 }
 
 const topButton = (label: string) => program.browser.$(`nav button[aria-label="${label}"]`);

@@ -1,20 +1,18 @@
 #include "run_app.hpp"
 
-#include <sys/stat.h>
-
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "file_types/file_associations.hpp"
 #include "handover/handover.hpp"
+#include "identity.hpp"
 #include "packaging/dispatcher.hpp"
 #include "packaging/step_runner.hpp"
 #include "page_api_config.hpp"
 #include "shell/app_config.hpp"
 #include "shell/known_folders.hpp"
+#include "shell/program_path.hpp"
 
 // The embedded front end, linked in by cmake/EmbedAssets.cmake.
 extern "C" const uint8_t quillo_workbench_assets[];
@@ -25,21 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The kernel's name for the executable; `argv0` made absolute when /proc cannot tell.
 std::string executable_path(const char* argv0) {
   std::error_code ec;
-  if (auto exe = fs::read_symlink("/proc/self/exe", ec); !ec && !exe.empty()) return exe.string();
+  if (std::string exe = shell::own_executable_path(ec); !exe.empty()) return exe;
   if (!argv0) return {};
-  auto abs = fs::absolute(argv0, ec);
+  const auto abs = fs::absolute(argv0, ec);
   return ec ? std::string() : abs.lexically_normal().string();
 }
 
-// The first argument, when a metadata query on it succeeds (an existing file or folder;
-// relative to the working directory). Later arguments are never looked at.
-std::optional<std::string> file_to_open(const std::vector<std::string>& args) {
-  if (args.size() < 2 || args[1].empty()) return std::nullopt;
-  struct stat st {};
-  if (::stat(args[1].c_str(), &st) != 0) return std::nullopt;
-  return args[1];
+std::string current_dir() {
+  std::error_code ec;
+  const auto dir = fs::current_path(ec);
+  return ec ? std::string() : dir.string();
 }
 
 }  // namespace
@@ -49,40 +45,43 @@ int run_app(int argc, char** argv) {
   packaging::ignore_sigpipe();
   const std::string exe = executable_path(argc > 0 ? argv[0] : nullptr);
 
-  // 1. File types, at every start; the result does not matter.
+  // The desktop learns the canvas file types at every start; a failure changes nothing here.
   if (!exe.empty()) register_file_associations(exe);
 
-  // 2. The file to open, if any.
-  const std::optional<std::string> file = file_to_open(shell::program_arguments(argc, argv));
+  // The file this start opens, made absolute before it reaches the page.
+  const std::optional<std::string> file = first_start_file(shell::program_arguments(argc, argv), current_dir());
 
-  // 3.-8. The shell's configuration.
+  // Who the program is; its resource folder (tools/, runtime-prebuilt/) is the executable's.
   shell::AppConfig config;
-  config.single_instance = shell::SingleInstanceConfig{&on_second_instance};
-
-  config.identity = {"ZOQ Apps", "0.3.9", "com.brevaneworks.zoqapps", "Brevane Works", "ZOQ Apps desktop app"};
+  config.identity = {std::string(kProductName), std::string(kVersion), std::string(kIdentifier),
+                     std::string(kAuthors), std::string(kDescription)};
   config.resource_dir = exe.empty() ? std::string() : fs::path(exe).parent_path().string();
 
-  // Shared by the three build commands; lives as long as the process. The steps may only use
-  // what staging put into the page's "appCache" folder.
+  // A later start hands its arguments to this one and ends.
+  config.single_instance = shell::SingleInstanceConfig{&on_second_instance};
+
+  // The build commands, sharing one build thread for the life of the process. Their steps may
+  // only use what staging put into the page's "appCache" folder.
   const auto cache = shell::known_folder_path("appCache", config.identity.identifier, config.resource_dir);
-  auto* build = new packaging::BuildContext(
-      {config.resource_dir, cache ? fs::path(*cache) / "packages" : fs::path()});
+  auto* build = new packaging::BuildContext({config.resource_dir, cache ? fs::path(*cache) / "packages" : fs::path()});
   config.command_handler = [build](shell::AppHandle& app, const std::string& command, const shell::json& args,
                                    shell::Responder reply) {
     packaging::dispatch(app, *build, command, args, std::move(reply));
   };
+  // Once the window is up, the file taken at start goes to the page.
   config.setup_hook = [file](shell::AppHandle& app) { setup_hook(app, file); };
 
+  // Window "main" with the embedded front end and the page's allowlist.
   config.window.label = "main";
   config.window.page = "index.html";
-  config.window.title = "ZOQ Apps";
+  config.window.title = std::string(kProductName);
   config.window.width = 1200;
   config.window.height = 800;
   config.assets = shell::AssetBundle::from_blob(quillo_workbench_assets, quillo_workbench_assets_end);
   config.window_icon_png = config.assets.read("/favicon-32x32.png").value_or("");
   config.page_api = workbench_page_api();
 
-  // 9.-10. Plug-ins (single instance), window "main", start-up hook, event loop.
+  // The shell takes over: the hand-over to a running instance, the window, the event loop.
   return shell::run(std::move(config), argc, argv);
 }
 

@@ -172,16 +172,23 @@ TEST(MimeAppsList, EditsOnlyOurKeysAndKeepsEverythingElse) {
   for (const auto& c : cases) EXPECT_EQ(ft::update_mimeapps_list(c.in, ours, defaults, offered), c.out) << c.name;
 }
 
-TEST(MimeAppsList, CurrentDefaultsAreWrittenDownOnlyWhereTheUserHasNone) {
-  const std::vector<std::string> offered = {"text/jsx", "application/javascript", "text/tsx"};
+TEST(MimeAppsList, OffersAndWithdrawsOnlyOurOwnListingAndNeverWritesAnotherProgram) {
   const std::string list =
-      "[Default Applications]\napplication/javascript=code.desktop;\n[Added Associations]\ntext/tsx=q.desktop;\n";
-  EXPECT_EQ(ft::defaults_to_keep(list, "q.desktop", offered), std::vector<std::string>{"text/jsx"});
-  EXPECT_EQ(ft::defaults_to_keep("", "q.desktop", offered), offered);
-  EXPECT_EQ(ft::update_mimeapps_list(list, "q.desktop", {}, offered,
-                                     {{"text/jsx", "editor.desktop"}, {"application/javascript", "other.desktop"}}),
-            "[Default Applications]\napplication/javascript=code.desktop;\ntext/jsx=editor.desktop;\n"
-            "[Added Associations]\ntext/tsx=q.desktop;\ntext/jsx=q.desktop;\napplication/javascript=q.desktop;\n");
+      "[Default Applications]\napplication/javascript=code.desktop;\n"
+      "[Added Associations]\ntext/tsx=other.desktop;q.desktop;\ntext/jsx=q.desktop;\n";
+  EXPECT_EQ(ft::update_mimeapps_list(list, "q.desktop", {}, {"application/javascript"}, {"text/tsx", "text/jsx", "text/x"}),
+            "[Default Applications]\napplication/javascript=code.desktop;\n"
+            "[Added Associations]\ntext/tsx=other.desktop;\ntext/jsx=\napplication/javascript=q.desktop;\n");
+}
+
+TEST(MimeAppsList, DefaultApplicationsOfExactlyOneType) {
+  const std::string list =
+      "# text/jsx=no.desktop\n[Added Associations]\ntext/jsx=added.desktop;\n"
+      "[Default Applications]\ntext/plain=editor.desktop;\n text/jsx = a.desktop;b.desktop\n";
+  EXPECT_EQ(ft::default_applications(list, "text/jsx"), (std::vector<std::string>{"a.desktop", "b.desktop"}));
+  EXPECT_EQ(ft::default_applications(list, "text/plain"), std::vector<std::string>{"editor.desktop"});
+  EXPECT_TRUE(ft::default_applications(list, "text/tsx").empty());
+  EXPECT_TRUE(ft::default_applications("", "text/jsx").empty());
 }
 
 class Install : public ::testing::Test {
@@ -304,7 +311,8 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   // A system editor that is the default for plain text, as on a desktop.
   write(root / "system/applications/editor.desktop",
         "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/cat %F\nMimeType=text/plain;application/javascript;\n");
-  write(root / "system/applications/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
+  write(root / "system/applications/mimeapps.list",
+        "[Default Applications]\ntext/plain=editor.desktop;\napplication/javascript=editor.desktop;\n");
   std::error_code ec;
   std::filesystem::create_directories(root / "system", ec);
   std::filesystem::create_directory_symlink("/usr/share/mime", root / "system/mime", ec);
@@ -326,11 +334,28 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   QUILLO_REQUIRE(gio, "gio (libglib2.0-bin)");
   EXPECT_NE(gio->find("Default application for “application/x-zoqapp”: com.brevaneworks.zoqapps.desktop"), std::string::npos)
       << *gio;
-  // Source files keep opening in the editor; the workbench is only offered.
-  for (const std::string type : {"text/jsx", "application/javascript", "text/tsx"}) {
+  // Every source type keeps opening in the editor. The workbench is offered only where the
+  // type has a default of its own (here JavaScript); listing it for the others would make it
+  // their program. Nothing of the system's choices is copied into the user's list.
+  for (const std::string type : {"text/jsx", "application/javascript", "text/tsx", "text/vnd.trolltech.linguist"}) {
     const auto out = query({"gio", "mime", type});
     EXPECT_NE(out->find("Default application for “" + type + "”: editor.desktop"), std::string::npos) << *out;
-    EXPECT_NE(out->find("\tcom.brevaneworks.zoqapps.desktop"), std::string::npos) << *out;
+    const auto recommended = out->find("Recommended applications:");  // listed for exactly this type
+    EXPECT_EQ(recommended != std::string::npos &&
+                  out->find("\tcom.brevaneworks.zoqapps.desktop", recommended) != std::string::npos,
+              type == "application/javascript")
+        << *out;
+  }
+  EXPECT_EQ(slurp(list_path()).find("editor.desktop"), std::string::npos) << slurp(list_path());
+  for (const std::string file : {"Button.jsx", "Button.tsx", "app.js", "app.ts"}) {
+    write(root / file, "// source\n");
+    const auto type = query({"gio", "info", "-a", "standard::content-type", root / file});
+    const auto begin = type->find("standard::content-type: ");
+    ASSERT_NE(begin, std::string::npos) << *type;
+    const std::string content_type = type->substr(begin + 24, type->find('\n', begin) - begin - 24);
+    const auto out = query({"gio", "mime", content_type});
+    EXPECT_NE(out->find("Default application for “" + content_type + "”: editor.desktop"), std::string::npos)
+        << file << ": " << *out;
   }
   // The file manager shows the program's icon for canvas files.
   const auto icon = query({"gio", "info", "-a", "standard::icon", root / "My Canvas.zoqapp"});

@@ -97,6 +97,32 @@ TEST(FirstExistingArgument, SkipsTheProgramPathAndArgumentsThatNameNothing) {
   for (const auto& c : cases) EXPECT_EQ(quillo::first_existing_argument(c.args), c.sent) << ::testing::PrintToString(c.args);
 }
 
+TEST(FirstStartFile, RelativePathsAreMadeAbsoluteAgainstTheStartsOwnFolder) {
+  TempDir dir;
+  touch(dir / "a.zoqapp");
+  ::mkdir((dir / "sub").c_str(), 0700);
+  const std::string a = dir / "a.zoqapp", program = "/usr/bin/quillo";
+  struct Case {
+    std::vector<std::string> args;
+    std::string cwd;
+    std::optional<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {{program, "a.zoqapp"}, dir.path(), a},
+      {{program, "./a.zoqapp"}, dir.path(), a},
+      {{program, "sub/../a.zoqapp"}, dir.path(), a},
+      {{program, "../a.zoqapp"}, dir / "sub", a},
+      {{program, "sub"}, dir.path(), dir / "sub"},  // a folder is passed on too
+      {{program, a}, "/", a},                       // absolute: as given
+      {{program, "a.zoqapp"}, "/", std::nullopt},   // not there from that folder
+      {{program, "missing.zoqapp", "a.zoqapp"}, dir.path(), std::nullopt},  // later arguments are ignored
+      {{program}, dir.path(), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quillo::first_start_file(c.args, c.cwd), c.opened) << ::testing::PrintToString(c.args) << " in " << c.cwd;
+  }
+}
+
 TEST(OnSecondInstance, PresentsTheWindowEvenWithoutAFile) {
   RecordingApp app;
   quillo::on_second_instance(app, {"/usr/bin/quillo"}, "/");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/app_handle.hpp"
+#include "temp_dir.hpp"
 #include "shell/page_api.hpp"
 
 namespace page_api_test {
@@ -21,23 +22,7 @@ namespace page_api_test {
 namespace fs = std::filesystem;
 using shell::json;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quillo-pageapi-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    path_ = fs::canonical(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string str(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
-
- private:
-  fs::path path_;
-};
+using testing_support::TempDir;
 
 inline void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

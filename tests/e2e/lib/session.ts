@@ -62,9 +62,24 @@ export interface StartOptions {
   sandbox: Sandbox;
   env?: Record<string, string>;
   cwd?: string;
+  /** The workbench's first-run welcome: ended at start (the default), or kept for the test. */
+  welcome?: 'dismiss' | 'keep';
 }
 
-export async function startProgram({ binary = workbenchBinary, args = [], sandbox, env = {}, cwd }: StartOptions): Promise<Program> {
+/**
+ * Ends the first-run welcome the way a user does ("Skip", then "Got it" on the analytics
+ * notice), so a test starts in the workspace. Both are rendered with the top bar, so once it is
+ * there their absence is certain.
+ */
+export async function dismissWelcome(browser: WebdriverIO.Browser): Promise<void> {
+  await (await browser.$('nav[aria-label="App actions"]')).waitForExist({ timeout: 30_000 });
+  const onboarding = await browser.$('[data-testid="onboarding"]');
+  if (await onboarding.isExisting()) await (await onboarding.$('button=Skip')).click();
+  const notice = await browser.$('[data-testid="telemetry-notice"]');
+  if (await notice.isExisting()) await (await notice.$('button=Got it')).click();
+}
+
+export async function startProgram({ binary = workbenchBinary, args = [], sandbox, env = {}, cwd, welcome = 'dismiss' }: StartOptions): Promise<Program> {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     cwd: cwd ?? sandbox.home,
@@ -84,6 +99,7 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
         'webkitgtk:browserOptions': { binary, args },
       } as WebdriverIO.Capabilities,
     });
+    if (binary === workbenchBinary && welcome === 'dismiss') await dismissWelcome(browser);
     return {
       browser,
       driver,

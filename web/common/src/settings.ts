@@ -32,3 +32,11 @@ export const CANVAS_ORIGIN = setting('VITE_CANVAS_ORIGIN', 'quillo://canvas');
 export const WORKBENCH_ORIGIN = setting('VITE_WORKBENCH_ORIGIN', 'quillo://app');
 /** The maker's web address, shown after "ZOQ Apps by " (host and path, no scheme). */
 export const MAKER_WEB_ADDRESS = setting('VITE_MAKER_WEB_ADDRESS', 'zoqapps.com');
+/** The maker's repository page; the help menu's links are paths below it. */
+export const MAKER_REPOSITORY_URL = setting('VITE_MAKER_REPOSITORY_URL', 'https://github.com/zoqapps/desktop');
+/** The maker's new-issue form ("Report an issue" and the pre-filled diagnostic report). */
+export const ISSUE_FORM_URL = `${MAKER_REPOSITORY_URL}/issues/new`;
+/** The guide to pasting from each AI assistant (the onboarding's last step). */
+export const ASSISTANT_GUIDE_URL = setting('VITE_ASSISTANT_GUIDE_URL', 'https://zoqapps.com/guide');
+/** The privacy statement (the analytics notice). */
+export const PRIVACY_URL = setting('VITE_PRIVACY_URL', 'https://zoqapps.com/privacy');

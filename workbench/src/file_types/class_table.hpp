@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "identity.hpp"
+
 namespace quillo::file_types {
 
 enum class ValueData {
@@ -64,9 +66,7 @@ inline constexpr std::array<SourceContentType, 4> kSourceContentTypes = {{
     {"ts", {"text/vnd.trolltech.linguist", ""}, ""},
 }};
 
-// Identity of the workbench as the desktop entry shows it.
-inline constexpr std::string_view kDesktopId = "com.brevaneworks.zoqapps";
-inline constexpr std::string_view kProductName = "ZOQ Apps";
-inline constexpr std::string_view kDescription = "ZOQ Apps desktop app";
+// The desktop entry is named after the program's identifier.
+inline constexpr std::string_view kDesktopId = kIdentifier;
 
 }  // namespace quillo::file_types

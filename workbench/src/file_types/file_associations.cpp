@@ -1,6 +1,7 @@
 #include "file_types/file_associations.hpp"
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -8,11 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <vector>
 
@@ -107,27 +108,57 @@ std::string env_dir(const char* name, const std::string& home, const char* fallb
   return home.empty() ? std::string() : home + "/" + fallback;
 }
 
-// What the desktop opens files of `type` with today, before we are listed for it. For a type
-// our own package introduces, that is the default of the type such files had before it.
-std::string current_default(const std::string& type) {
-  std::string query = type;
-  for (const auto& source : kSourceContentTypes) {
-    if (source.parent.empty() || source.types[0] != type) continue;
-    const std::string name = "file." + std::string(source.extension);
-    // A line of source text, so an unknown extension is judged by its content (plain text).
-    static constexpr guchar kSample[] = "// source\n";
-    gboolean uncertain = FALSE;
-    if (gchar* guessed = g_content_type_guess(name.c_str(), kSample, sizeof kSample - 1, &uncertain)) {
-      query = guessed == type ? std::string(source.parent) : std::string(guessed);
-      g_free(guessed);
+std::vector<std::string> env_dirs(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  std::vector<std::string> dirs;
+  std::stringstream list(v && *v ? v : fallback);
+  for (std::string dir; std::getline(list, dir, ':');)
+    if (!dir.empty() && dir[0] == '/') dirs.push_back(dir);
+  return dirs;
+}
+
+// The mimeapps.list files GIO reads its [Default Applications] from: the user's and the
+// system's configuration folders, then the applications folders of the data folders, each with
+// the desktop's own list before the common one.
+std::vector<std::string> mimeapps_lists(const XdgHomes& homes) {
+  std::vector<std::string> desktops;
+  if (const char* current = std::getenv("XDG_CURRENT_DESKTOP")) {
+    std::stringstream list(current);
+    for (std::string d; std::getline(list, d, ':');) {
+      for (char& c : d) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!d.empty()) desktops.push_back(d);
     }
   }
-  std::string id;
-  if (GAppInfo* app = g_app_info_get_default_for_type(query.c_str(), FALSE)) {
-    if (const char* app_id = g_app_info_get_id(app)) id = app_id;
-    g_object_unref(app);
+  std::vector<std::string> dirs{homes.config_home};
+  for (const auto& d : env_dirs("XDG_CONFIG_DIRS", "/etc/xdg")) dirs.push_back(d);
+  dirs.push_back(homes.data_home + "/applications");
+  for (const auto& d : env_dirs("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) dirs.push_back(d + "/applications");
+  std::vector<std::string> files;
+  for (const auto& dir : dirs) {
+    for (const auto& d : desktops) files.push_back(dir + "/" + d + "-mimeapps.list");
+    files.push_back(dir + "/mimeapps.list");
+    files.push_back(dir + "/defaults.list");
   }
-  return id;
+  return files;
+}
+
+// Whether GIO opens files of `type` with a program chosen for exactly that type. Only then does
+// listing us for it leave the choice alone: GIO takes a type's defaults before the programs
+// listed for it, and those before its parent types; the user's own folder is listed first.
+bool has_default_of_its_own(const std::string& type, const std::vector<std::string>& lists,
+                            const std::string& ours) {
+  for (const auto& path : lists) {
+    const auto text = read_file(path);
+    if (!text) continue;
+    for (const auto& id : default_applications(*text, type)) {
+      if (id == ours) continue;
+      if (GDesktopAppInfo* app = g_desktop_app_info_new(id.c_str())) {
+        g_object_unref(app);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -141,19 +172,24 @@ std::optional<XdgHomes> xdg_homes() {
 
 bool install_file_types(const std::string& exe_path, const XdgHomes& homes, const std::string& icon_png) {
   if (exe_path.empty()) return false;
-  const LinuxFileTypes types = linux_file_types();
+  LinuxFileTypes types = linux_file_types();
   const std::string id(kDesktopId);
   const std::string desktop_file = id + ".desktop";
   const std::string mime_dir = homes.data_home + "/mime";
   const std::string apps_dir = homes.data_home + "/applications";
   bool ok = true;
 
-  // Read before anything is written, so the answers are the desktop's choices without us.
+  // The source types are offered only where that cannot change which program opens them; our
+  // listing is taken back where an earlier start made it.
   const std::string list_path = homes.config_home + "/mimeapps.list";
   const std::string current = read_file(list_path).value_or("");
-  std::map<std::string, std::string> keep;
-  for (const auto& type : defaults_to_keep(current, desktop_file, types.offered_for))
-    if (std::string app = current_default(type); !app.empty() && app != desktop_file) keep[type] = std::move(app);
+  const auto lists = mimeapps_lists(homes);
+  std::vector<std::string> withdrawn;
+  std::erase_if(types.offered_for, [&](const std::string& type) {
+    if (has_default_of_its_own(type, lists, desktop_file)) return false;
+    withdrawn.push_back(type);
+    return true;
+  });
 
   // The icon goes into the user's icon theme under the identifier, in the folder of its size.
   std::string icon_name;
@@ -168,7 +204,8 @@ bool install_file_types(const std::string& exe_path, const XdgHomes& homes, cons
   const Write entry = write_if_changed(apps_dir + "/" + desktop_file, desktop_entry(exe_path, types, icon_name));
   ok = package != Write::Failed && entry != Write::Failed && ok;
 
-  const std::string updated = update_mimeapps_list(current, desktop_file, types.default_for, types.offered_for, keep);
+  const std::string updated =
+      update_mimeapps_list(current, desktop_file, types.default_for, types.offered_for, withdrawn);
   if (updated != current) ok = write_file(list_path, updated) && ok;
 
   // The databases are rebuilt only when their input changed or they are missing; both tools
@@ -193,14 +230,5 @@ bool register_file_associations(const std::string& exe_path, const std::string& 
 }
 
 bool register_file_associations(const std::string& exe_path) { return register_file_associations(exe_path, {}); }
-
-void register_file_associations() {
-  try {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && !exe.empty()) register_file_associations(exe.string());
-  } catch (...) {
-  }
-}
 
 }  // namespace quillo

@@ -6,9 +6,6 @@
 
 namespace quillo {
 
-// For the running program (/proc/self/exe); nothing is written when its path is unknown.
-void register_file_associations();
-
 // For the program at `exe_path`, in the folders the environment names. Returns false when any
 // step failed (the caller ignores it).
 bool register_file_associations(const std::string& exe_path);

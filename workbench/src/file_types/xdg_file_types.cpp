@@ -200,7 +200,7 @@ std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& t
 std::string update_mimeapps_list(std::string_view existing, std::string_view desktop_file,
                                  const std::vector<std::string>& default_for,
                                  const std::vector<std::string>& offered_for,
-                                 const std::map<std::string, std::string>& keep_defaults) {
+                                 const std::vector<std::string>& withdrawn) {
   constexpr std::string_view kDefaults = "Default Applications";
   constexpr std::string_view kAdded = "Added Associations";
   const std::string ours(desktop_file);
@@ -231,6 +231,14 @@ std::string update_mimeapps_list(std::string_view existing, std::string_view des
         if (list != std::string(trim(value))) text = std::string(line.body.substr(0, eq + 1)) + list;
       } else if (group == kDefaults) {
         seen_defaults.insert(key);  // the user's own choice: kept
+      } else if (group == kAdded && std::find(withdrawn.begin(), withdrawn.end(), key) != withdrawn.end()) {
+        // Listed by an earlier start where listing us would make us the type's program.
+        if (std::find(items.begin(), items.end(), ours) != items.end()) {
+          std::string list;
+          for (const auto& item : items)
+            if (item != ours) list += item + ";";
+          text = std::string(line.body.substr(0, eq + 1)) + list;
+        }
       } else if (group == kAdded && std::find(offered_for.begin(), offered_for.end(), key) != offered_for.end()) {
         seen_added.insert(key);
         if (std::find(items.begin(), items.end(), ours) == items.end()) {
@@ -251,9 +259,6 @@ std::string update_mimeapps_list(std::string_view existing, std::string_view des
     const bool defaults = g == kDefaults;
     for (const auto& t : defaults ? default_for : offered_for)
       if (!(defaults ? seen_defaults : seen_added).count(t)) add.push_back(t + "=" + ours + ";\n");
-    if (defaults)
-      for (const auto& [t, app] : keep_defaults)
-        if (!seen_defaults.count(t) && app != ours) add.push_back(t + "=" + app + ";\n");
     return add;
   };
 
@@ -298,28 +303,18 @@ std::optional<std::pair<uint32_t, uint32_t>> png_size(std::string_view png) {
   return std::pair{w, h};
 }
 
-std::vector<std::string> defaults_to_keep(std::string_view existing, std::string_view desktop_file,
-                                          const std::vector<std::string>& offered_for) {
-  std::set<std::string> chosen, listed;
+std::vector<std::string> default_applications(std::string_view list, std::string_view type) {
   std::string_view group;
-  for (const auto& line : split_lines(existing)) {
+  for (const auto& line : split_lines(list)) {
     if (const auto g = group_of(line.body); !g.empty()) {
       group = g;
       continue;
     }
     const auto eq = line.body.find('=');
-    if (eq == std::string_view::npos || trim(line.body).starts_with('#')) continue;
-    const std::string key(trim(line.body.substr(0, eq)));
-    if (group == "Default Applications") chosen.insert(key);
-    if (group == "Added Associations") {
-      const auto items = split_list(line.body.substr(eq + 1));
-      if (std::find(items.begin(), items.end(), desktop_file) != items.end()) listed.insert(key);
-    }
+    if (group != "Default Applications" || eq == std::string_view::npos || trim(line.body).starts_with('#')) continue;
+    if (trim(line.body.substr(0, eq)) == type) return split_list(line.body.substr(eq + 1));
   }
-  std::vector<std::string> out;
-  for (const auto& t : offered_for)
-    if (!chosen.count(t) && !listed.count(t)) out.push_back(t);
-  return out;
+  return {};
 }
 
 }  // namespace quillo::file_types

@@ -2,7 +2,6 @@
 // The Linux form of the file-type registration, derived from the classes table: a
 // shared-mime-info package, a desktop entry and the user's mimeapps.list. Pure functions.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,18 +42,16 @@ std::string desktop_entry(std::string_view program_path, const LinuxFileTypes& t
 std::optional<std::pair<uint32_t, uint32_t>> png_size(std::string_view png);
 
 // Puts `desktop_file` first in [Default Applications] for `default_for` (the others listed stay
-// behind it) and adds it to the end of [Added Associations] for `offered_for`. `keep_defaults`
-// (type -> desktop file) are written to [Default Applications] where that type has no key yet.
-// Every other line, group and comment is kept byte for byte; missing groups and keys are added.
+// behind it), adds it to the end of [Added Associations] for `offered_for` and takes it out of
+// [Added Associations] for `withdrawn`. Every other line, group and comment is kept byte for
+// byte; missing groups and keys are added. Nothing is ever written for another program.
 std::string update_mimeapps_list(std::string_view existing, std::string_view desktop_file,
                                  const std::vector<std::string>& default_for,
                                  const std::vector<std::string>& offered_for,
-                                 const std::map<std::string, std::string>& keep_defaults = {});
+                                 const std::vector<std::string>& withdrawn = {});
 
-// The offered types for which `desktop_file` is about to be listed for the first time and the
-// user has chosen no default. A desktop picks any listed program as the default of a type that
-// has none, so these types get their current default written down before we are listed.
-std::vector<std::string> defaults_to_keep(std::string_view existing, std::string_view desktop_file,
-                                          const std::vector<std::string>& offered_for);
+// The desktop files a mimeapps.list (or defaults.list) names in [Default Applications] for
+// exactly `type`, in their order.
+std::vector<std::string> default_applications(std::string_view list, std::string_view type);
 
 }  // namespace quillo::file_types

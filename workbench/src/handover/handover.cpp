@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace quillo {
@@ -38,6 +40,21 @@ void setup_hook(shell::AppHandle& app, const std::optional<std::string>& file) {
   } catch (...) {
     // Without a thread the file is not sent; the start goes on.
   }
+}
+
+std::optional<std::string> first_start_file(const std::vector<std::string>& args, const std::string& cwd) {
+  namespace fs = std::filesystem;
+  if (args.size() < 2 || args[1].empty()) return std::nullopt;
+  fs::path path(args[1]);
+  if (path.is_relative()) path = fs::path(cwd) / path;
+  if (!names_existing_path(path.string())) return std::nullopt;
+  const bool has_parent_step = std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+  std::error_code ec;
+  // ".." follows links as the system does; without one, only "." steps and doubled separators go.
+  if (has_parent_step) {
+    if (auto canonical = fs::canonical(path, ec); !ec) return canonical.string();
+  }
+  return path.lexically_normal().string();
 }
 
 std::optional<std::string> first_existing_argument(const std::vector<std::string>& args) {

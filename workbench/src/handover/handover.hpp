@@ -25,6 +25,11 @@ void emit_open_file_later(shell::AppHandle& app, std::string path);
 // later start's own working directory is not used.
 void on_second_instance(shell::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
 
+// The file the first start opens: its first argument when it names an existing file or folder,
+// made absolute against `cwd` (the page reads absolute paths only). Later arguments are never
+// looked at.
+std::optional<std::string> first_start_file(const std::vector<std::string>& args, const std::string& cwd);
+
 // The argument `on_second_instance` sends, if any.
 std::optional<std::string> first_existing_argument(const std::vector<std::string>& args);
 

@@ -1,7 +1,6 @@
 #include "packaging/dispatcher.hpp"
 
 #include <exception>
-#include <mutex>
 #include <optional>
 
 #include "packaging/arg_value.hpp"
@@ -40,9 +39,6 @@ void run_build(BuildContext& build, shell::Responder reply, Body body) {
 template <class ReadArgs>
 void route(shell::AppHandle& app, BuildContext& build, const std::string& command, ReadArgs&& read,
            shell::Responder reply) {
-  static std::once_flag sigpipe_once;
-  std::call_once(sigpipe_once, ignore_sigpipe);
-
   if (command == "abort_build") {
     reply.resolve(abort_build(build.abort));
   } else if (command == "package_canvas") {

@@ -28,7 +28,6 @@ struct BuildContext {
 
 // The command handler. Runs on the main thread: it reads the arguments there and hands the
 // body of a build to the build thread; abort_build answers at once. `app` must outlive `build`.
-// The first call also makes the process ignore SIGPIPE (see ignore_sigpipe).
 void dispatch(shell::AppHandle& app, BuildContext& build, const std::string& command, const shell::json& args,
               shell::Responder reply);
 

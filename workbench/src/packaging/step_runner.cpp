@@ -1,6 +1,5 @@
 #include "packaging/step_runner.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/proc_stat.hpp"
+#include "shell/unique_fd.hpp"
 #include "shell/utf8.hpp"
 #include "packaging/output_lines.hpp"
 #include "packaging/progress.hpp"
@@ -29,23 +30,7 @@ constexpr std::size_t kReadBuffer = 8192;
 
 std::string system_text(int err) { return std::strerror(err); }
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
+using Fd = shell::UniqueFd;
 
 struct Pipe {
   Fd read, write;
@@ -115,39 +100,6 @@ int spawn(const std::string& path, const PreparedProgram& program, const Streams
 int exit_code_of(const siginfo_t& info) {
   if (info.si_code == CLD_EXITED) return info.si_status;
   return 128 + info.si_status;  // killed or dumped: as a shell reports it
-}
-
-// ppid and process group of every process, from /proc/<pid>/stat.
-struct ProcEntry {
-  pid_t pid, ppid, group;
-};
-
-std::vector<ProcEntry> list_processes() {
-  std::vector<ProcEntry> out;
-  DIR* dir = ::opendir("/proc");
-  if (!dir) return out;
-  while (dirent* e = ::readdir(dir)) {
-    char* end;
-    const long pid = std::strtol(e->d_name, &end, 10);
-    if (*end || pid <= 0) continue;
-    char path[64], buf[512];
-    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0) continue;
-    buf[n] = '\0';
-    // "pid (comm) state ppid pgrp ..."; comm may hold spaces and parentheses.
-    const char* close_paren = std::strrchr(buf, ')');
-    if (!close_paren) continue;
-    char state;
-    long ppid, group;
-    if (std::sscanf(close_paren + 1, " %c %ld %ld", &state, &ppid, &group) != 3) continue;
-    out.push_back({static_cast<pid_t>(pid), static_cast<pid_t>(ppid), static_cast<pid_t>(group)});
-  }
-  ::closedir(dir);
-  return out;
 }
 
 }  // namespace
@@ -259,7 +211,7 @@ void kill_process_tree(pid_t group) {
   std::set<pid_t> found;
   for (int round = 0; round < 16; ++round) {
     bool grew = false;
-    for (const auto& p : list_processes()) {
+    for (const auto& p : shell::list_processes()) {
       if (found.count(p.pid)) continue;
       if (p.group == group || p.ppid == group || found.count(p.ppid)) {
         found.insert(p.pid);

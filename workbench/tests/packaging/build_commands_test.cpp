@@ -20,7 +20,7 @@ namespace {
 
 using testing::Entry;
 using testing::FakeApp;
-using testing::TempDir;
+using testing_support::TempDir;
 using Triple = std::vector<std::string>;
 
 std::vector<Triple> triples(const std::vector<Entry>& events) {

@@ -20,7 +20,7 @@ namespace {
 
 using testing::Entry;
 using testing::FakeApp;
-using testing::TempDir;
+using testing_support::TempDir;
 
 struct ProcessRun {
   int code;

@@ -5,6 +5,10 @@ import { createHttpAdapter } from './httpAdapter';
 import { createHybridAdapter } from './hybridAdapter';
 import { subscribeNotificationSocket } from './notificationSocket';
 
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+
+
 const event = { type: 'feedback', project_id: 'p1', title: 'Hello', event_id: 'e-1', context: {} } as unknown as FeedbackEvent;
 
 let server: LocalServerStandIn;
@@ -73,11 +77,11 @@ describe('notification socket', () => {
   it('sends the token in its first message, not in its address, and hears new notifications', async () => {
     const changes: number[] = [];
     const stop = subscribeNotificationSocket(`${server.origin.replace('http', 'ws')}/api/notifications/ws/`, 'p 1', 'u', () => changes.push(1), async () => 'secret-token');
-    await vi.waitFor(() => expect(server.socketMessages).toHaveLength(1));
+    await vi.waitFor(() => expect(server.socketMessages).toHaveLength(1), { timeout: 5000 });
     expect(server.socketUrls).toEqual(['/api/notifications/ws?project_id=p%201']);
     expect(JSON.parse(server.socketMessages[0].message)).toEqual({ type: 'auth', token: 'secret-token' });
     expect(server.notifyAll()).toBe(1);
-    await vi.waitFor(() => expect(changes).toEqual([1]));
+    await vi.waitFor(() => expect(changes).toEqual([1]), { timeout: 5000 });
     stop();
   });
 

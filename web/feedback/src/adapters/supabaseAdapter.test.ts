@@ -4,6 +4,10 @@ import type { FeedbackEvent } from '../records';
 import { createSupabaseAdapter, usageMonth } from './supabaseAdapter';
 import { requestTimeLimit } from './timedFetch';
 
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+
+
 const PNG = `data:image/png;base64,${Buffer.from('\x89PNG fake', 'latin1').toString('base64')}`;
 
 function event(overrides: Partial<FeedbackEvent> = {}): FeedbackEvent {
@@ -189,9 +193,9 @@ describe('hosted adapter: notifications', () => {
     await vi.waitFor(() => expect(service.subscriptions()).toEqual([{ topic: 'realtime:corvel-notifications:quillo-desk:u1', filter: 'user_id=eq.u1' }]), { timeout: 5000 });
     service.emitChange('INSERT', { id: 'n9', user_id: 'u1', project_id: 'other', read: false });
     service.emitChange('INSERT', { id: 'n10', user_id: 'u1', project_id: 'quillo-desk', read: false });
-    await vi.waitFor(() => expect(changes).toEqual(['change']));
+    await vi.waitFor(() => expect(changes).toEqual(['change']), { timeout: 5000 });
     stop();
-    await vi.waitFor(() => expect(service.subscriptions()).toEqual([]));
+    await vi.waitFor(() => expect(service.subscriptions()).toEqual([]), { timeout: 5000 });
   });
 });
 

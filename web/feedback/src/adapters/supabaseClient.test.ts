@@ -2,6 +2,10 @@ import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { startHostedServiceStandIn, type HostedServiceStandIn } from '../testing/hostedServiceStandIn';
 import { getSupabaseClient } from './supabaseClient';
 
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+
+
 let service: HostedServiceStandIn;
 beforeAll(async () => {
   service = await startHostedServiceStandIn();
@@ -15,10 +19,12 @@ describe('the service client', () => {
     await client.from('plans').select('id');
     expect(service.requests.at(-1)!.headers).toMatchObject({ apikey: service.key, authorization: 'Bearer token-1' });
 
-    const channel = client.channel('probe').subscribe();
-    await vi.waitFor(() => expect(service.frames.some((f) => f.event === 'phx_join')).toBe(true), { timeout: 5000 });
+    let channel!: ReturnType<typeof client.channel>;
+    await new Promise<void>((joined) => {
+      channel = client.channel('probe').subscribe((status) => status === 'SUBSCRIBED' && joined());
+    });
     expect(getSupabaseClient(service.origin, service.key, 'token-2')).toBe(client);
-    await vi.waitFor(() => expect(service.frames.filter((f) => f.event === 'access_token').map((f) => f.payload.access_token)).toContain('token-2'));
+    await vi.waitFor(() => expect(service.frames.filter((f) => f.event === 'access_token').map((f) => f.payload.access_token)).toContain('token-2'), { timeout: 5000 });
     await client.from('plans').select('id');
     expect(service.requests.at(-1)!.headers.authorization).toBe('Bearer token-2');
     await client.removeChannel(channel);

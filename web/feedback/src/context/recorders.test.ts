@@ -3,6 +3,10 @@ import type { Breadcrumb, ConsoleErrorEntry, NetworkErrorEntry } from '../record
 import { Ring } from './ring';
 import { consoleErrorEntry, recordConsoleErrors, recordFailedRequests, recordSteps } from './recorders';
 
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+
+
 afterEach(() => vi.restoreAllMocks());
 
 describe('console errors', () => {

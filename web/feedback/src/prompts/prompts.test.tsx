@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { configure, act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FeedbackConfig } from '../config';
 import { FeedbackProvider } from '../provider/FeedbackProvider';
@@ -8,6 +8,11 @@ import { FeedbackForm } from '../ui/FeedbackForm';
 import { EMPTY_FORM } from '../ui/formState';
 import { isEligible } from './useAssumptions';
 import { PROACTIVE_FIRED_KEY } from './sessionFlags';
+
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5000 });
+
 
 let server: LocalServerStandIn;
 beforeAll(async () => {

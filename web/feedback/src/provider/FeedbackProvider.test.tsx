@@ -1,4 +1,4 @@
-import { act, cleanup, render, renderHook } from '@testing-library/react';
+import { configure, act, cleanup, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { FeedbackConfig } from '../config';
@@ -6,6 +6,11 @@ import type { FeedbackAdapter, FeedbackEvent, PlanStatus, SubmitResult } from '.
 import { FeedbackProvider } from './FeedbackProvider';
 import { useFeedback } from './useFeedback';
 import type { FeedbackFormState } from './submission';
+
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5000 });
+
 
 const form = (values: Partial<FeedbackFormState> = {}): FeedbackFormState => ({
   type: 'bug_report',

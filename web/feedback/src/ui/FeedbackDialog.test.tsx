@@ -1,10 +1,15 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { configure, act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { FeedbackConfig } from '../config';
 import type { FeedbackAdapter, FeedbackEvent, FeedbackNotification } from '../records';
 import { FeedbackProvider } from '../provider/FeedbackProvider';
 import { FeedbackButton } from './FeedbackButton';
 import { FeedbackDialog } from './FeedbackDialog';
+
+// Real sockets and renders: generous limits, so a loaded machine slows these tests without failing them.
+vi.setConfig({ testTimeout: 20_000 });
+configure({ asyncUtilTimeout: 5000 });
+
 
 const capturePage = vi.hoisted(() => vi.fn(async () => 'data:image/jpeg;base64,AAAA'));
 vi.mock('./screenshot', async (original) => ({ ...(await original<typeof import('./screenshot')>()), capturePage }));

@@ -7,13 +7,13 @@ interface Props {
 
 /** Keeps a rendering error of the widget away from the host page: the widget goes away instead. */
 export class WidgetErrorBoundary extends Component<Props, { failed: boolean }> {
-  state = { failed: false };
+  override state = { failed: false };
 
   static getDerivedStateFromError() {
     return { failed: true };
   }
 
-  componentDidCatch(error: Error, info: ErrorInfo) {
+  override componentDidCatch(error: Error, info: ErrorInfo) {
     console.warn(
       '[corvel/feedback] Widget encountered a rendering error and was disabled to protect the host app.',
       error.message,
@@ -22,7 +22,7 @@ export class WidgetErrorBoundary extends Component<Props, { failed: boolean }> {
     );
   }
 
-  render() {
+  override render() {
     return this.state.failed ? (this.props.fallback ?? null) : this.props.children;
   }
 }

@@ -89,16 +89,29 @@ export async function initAnalytics(): Promise<AnalyticsClient | null> {
   return loading;
 }
 
-/** Sends one event when analytics are active; otherwise does nothing. Never throws. */
-export function trackEvent(name: AnalyticsEventName, properties: Record<string, unknown> = {}): void {
+/**
+ * Sends one event when analytics are active; true only when the client took it for sending (it
+ * refuses, for example, under an opt-out or in an automated browser). Never throws.
+ */
+export function captureEvent(name: AnalyticsEventName, properties: Record<string, unknown> = {}): boolean {
   try {
-    if (!client || !isAnalyticsEnabled() || !isAnalyticsEventName(name)) return;
+    if (!client || !isAnalyticsEnabled() || !isAnalyticsEventName(name)) return false;
     const started = client;
     const scrubbed = scrubAnalyticsProps(properties);
-    ignoringErrors(() => started.capture(name, scrubbed));
+    let taken = false;
+    ignoringErrors(() => {
+      taken = started.capture(name, scrubbed) !== undefined;
+    });
+    return taken;
   } catch {
     // Reading the opt-out flag or copying properties must not break the caller either.
+    return false;
   }
+}
+
+/** Sends one event when analytics are active; otherwise does nothing. Never throws. */
+export function trackEvent(name: AnalyticsEventName, properties: Record<string, unknown> = {}): void {
+  captureEvent(name, properties);
 }
 
 /** True unless the user turned analytics off (also true when storage is unavailable). */

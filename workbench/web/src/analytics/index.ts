@@ -1,6 +1,7 @@
 export {
   ANALYTICS_NOTICE_KEY,
   ANALYTICS_OPT_OUT_KEY,
+  captureEvent,
   dismissAnalyticsNotice,
   initAnalytics,
   isAnalyticsEnabled,

@@ -1,15 +1,17 @@
-import { Fragment } from 'react';
+import { Fragment, type ReactNode } from 'react';
 import cn from 'classnames';
 import { MAKER_WEB_ADDRESS } from '@quillo/common/settings';
 import { trackEvent } from '../analytics/analytics';
 import logoUrl from '../assets/logo.svg';
 import { FOCUS_RING } from '../ui/focusRing';
 import { PAGE_ACTIONS, runPageAction, type PageAction, type PageActionContext, type PageActionHandlers, type PageActionId } from './pageActions';
-import { ExportPdfIcon, ExportPngIcon, PrintIcon, ShareIcon } from './TopBarIcons';
+import { ExportPdfIcon, ExportPngIcon, PrintIcon, SettingsIcon, ShareIcon } from './TopBarIcons';
 
 export interface TopBarProps {
   context: PageActionContext;
   handlers: PageActionHandlers;
+  /** The help menu, last in the bar. */
+  helpMenu?: ReactNode;
 }
 
 const DISABLED = 'disabled:cursor-not-allowed disabled:opacity-40';
@@ -26,6 +28,7 @@ const ICONS: Partial<Record<PageActionId, () => JSX.Element>> = {
   print: () => <PrintIcon size={16} />,
   exportPng: () => <ExportPngIcon size={16} />,
   exportPdf: () => <ExportPdfIcon />,
+  settings: () => <SettingsIcon size={18} />,
 };
 const ICON_BUTTON = 'flex h-8 w-8 items-center justify-center rounded-lg text-ink-soft enabled:hover:text-primary';
 
@@ -34,7 +37,7 @@ function buttonContent(action: PageAction) {
   return Icon ? <Icon /> : action.label;
 }
 
-export function TopBar({ context, handlers }: TopBarProps) {
+export function TopBar({ context, handlers, helpMenu }: TopBarProps) {
   return (
     <nav aria-label="App actions" className="flex h-12 shrink-0 items-center justify-between gap-3 border-b border-edge bg-surface-container px-4">
       <div className="flex min-w-0 items-center gap-2">
@@ -63,6 +66,7 @@ export function TopBar({ context, handlers }: TopBarProps) {
             </button>
           </Fragment>
         ))}
+        {helpMenu}
       </div>
     </nav>
   );

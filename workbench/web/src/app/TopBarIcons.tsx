@@ -1,6 +1,7 @@
 // 16-pixel stroke icons of the top bar's canvas actions: share (three joined circles), print (a
-// printer), PNG (a tray with a down arrow) and PDF (a page with a folded corner and the letters).
-export { Share2 as ShareIcon, Printer as PrintIcon, Download as ExportPngIcon } from 'lucide-react';
+// printer), PNG (a tray with a down arrow), PDF (a page with a folded corner and the letters) and
+// the settings gear (18 pixels).
+export { Share2 as ShareIcon, Printer as PrintIcon, Download as ExportPngIcon, Settings as SettingsIcon } from 'lucide-react';
 
 export function ExportPdfIcon({ size = 16 }: { size?: number }) {
   const stroke = { fill: 'none', stroke: 'currentColor', strokeWidth: 2, strokeLinecap: 'round', strokeLinejoin: 'round' } as const;

@@ -36,7 +36,12 @@ async function openPage(width: number, height = 800): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewportSize({ width, height });
   await page.goto(server.app.url('/index.html'));
-  await page.evaluate(() => localStorage.clear());
+  // A returning user: the first-run welcome and the analytics notice were seen before.
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('tovik_onboarding_seen_v1', '1');
+    localStorage.setItem('tovik_telemetry_notice_v1', '1');
+  });
   await page.reload();
   await page.getByRole('region', { name: 'No canvas open' }).waitFor();
   return page;

@@ -6,7 +6,11 @@ import { serializeShareFile } from '../sharing/shareFile';
 import { FOCUS_RING } from '../ui/focusRing';
 import { mountShell, seedLibrary } from './testing';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, meta, hidden }: { code: string; meta: { project: string; file: string; id: string }; hidden?: boolean }) =>
     hidden ? null : (
@@ -85,7 +89,7 @@ describe('empty state and top bar', () => {
     act(() => vi.advanceTimersByTime(200));
     expect(screen.queryByRole('alert')).toBeNull();
 
-    const readAsText = vi.spyOn(FileReader.prototype, 'readAsText').mockImplementationOnce(function (this: FileReader) {
+    const readAsText = vi.spyOn(FileReader.prototype, 'readAsArrayBuffer').mockImplementationOnce(function (this: FileReader) {
       setTimeout(() => this.onerror?.(new ProgressEvent('error') as ProgressEvent<FileReader>));
     });
     await user.upload(chooser, new File(['x'], 'gone.zoqapp'));

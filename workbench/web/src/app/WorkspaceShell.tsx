@@ -4,11 +4,10 @@ import { EditorDialog } from '../editor/EditorDialog';
 import { useEditor } from '../editor/useEditor';
 import { useFileDrop } from '../editor/useFileDrop';
 import { CanvasRenderer } from '../renderer/CanvasRenderer';
-import { readBrowserFile } from '../platform/platform';
 import { GuestPreview } from '../sharing/GuestPreview';
 import { ImportWelcome } from '../sharing/ImportWelcome';
 import { ShareDialog } from '../sharing/ShareDialog';
-import { parseShareFile } from '../sharing/shareFile';
+import { readSharedFile } from '../sharing/readSharedFile';
 import { useSharing } from '../sharing/useSharing';
 import { Sidebar } from '../sidebar/Sidebar';
 import { useSidebar } from '../sidebar/useSidebar';
@@ -21,6 +20,13 @@ import { useInstallerBuild } from '../packaging/useInstallerBuild';
 import { QuickLaunchStrip } from '../quickLaunch/QuickLaunchStrip';
 import { useQuickLaunch } from '../quickLaunch/useQuickLaunch';
 import { isDesktopShell } from '@quillo/common/pageApi/index';
+import { HelpMenu } from '../diagnostics/HelpMenu';
+import { LoadLogDialog } from '../loadLog';
+import { Onboarding } from '../settings/Onboarding';
+import { SaveSuccessToast } from '../settings/SaveSuccessToast';
+import { SettingsDialog } from '../settings/SettingsDialog';
+import { TelemetryNotice } from '../settings/TelemetryNotice';
+import { usePageNotices } from '../settings/usePageNotices';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
@@ -43,7 +49,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const store = useCanvasStore({ ensureImports });
   const { activeFile, isEditing } = store;
   const sidebar = useSidebar(activeFile?.id ?? null);
-  const editor = useEditor(store);
+  const notices = usePageNotices();
+  const editor = useEditor(store, { onOpened: notices.closeToast, onSaved: notices.openToast });
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
   const { setTab } = sidebar;
@@ -71,6 +78,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
     print: sharing.print,
     exportPng: sharing.exportPng,
     exportPdf: sharing.exportPdf,
+    settings: notices.openSettings,
     open: () => void store.handleLoadClick(),
     // The key sends no started event; invalid settings swallow it.
     build: () => activeFile && packaging.validation.valid && build.startBuild(activeFile),
@@ -113,19 +121,10 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
 
   const openSharedFile = useCallback(
     async (file: File) => {
-      let text: string;
-      try {
-        text = (await readBrowserFile(file)).code;
-      } catch {
-        setErrorLine(`Failed to read ${file.name}.`);
-        return;
-      }
-      try {
-        // The import dialog greets it: import, or preview as a guest first.
-        setPending(parseShareFile(text));
-      } catch (error) {
-        setErrorLine(error instanceof Error ? error.message : String(error));
-      }
+      const read = await readSharedFile(file);
+      // The import dialog greets it: import, or preview as a guest first.
+      if (read.ok) setPending(read.shared);
+      else setErrorLine(read.message);
     },
     [setErrorLine, setPending],
   );
@@ -171,7 +170,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         packagePanel={activeFile ? <PackagingPanel canvas={activeFile} panel={packaging} build={build} /> : null}
       />
       <div className="flex min-w-0 flex-1 flex-col">
-        <TopBar context={actionContext} handlers={actionHandlers} />
+        <TopBar context={actionContext} handlers={actionHandlers} helpMenu={<HelpMenu onViewRenderLog={notices.openRenderLog} />} />
         <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
@@ -218,6 +217,17 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         onPackageStandalone={sharing.packageStandalone}
       />
       <ImportWelcome pending={sharing.pending} onImport={sharing.importPending} onPreview={sharing.previewPending} onClose={() => setPending(null)} />
+      <SettingsDialog open={notices.settingsOpen} onClose={notices.closeSettings} />
+      <LoadLogDialog open={notices.renderLogOpen} onClose={notices.closeRenderLog} />
+      {notices.toastOpen && (
+        <SaveSuccessToast
+          canvasName={activeFile?.name ?? null}
+          onClose={notices.closeToast}
+          onShare={sharing.openShare}
+          onLibrary={() => sidebar.collapsed && sidebar.setCollapsed(false)}
+        />
+      )}
+      {notices.onboarding ? <Onboarding onDone={notices.finishOnboarding} /> : <TelemetryNotice />}
     </div>
   );
 }

@@ -25,6 +25,7 @@ export type PageActionId =
   | 'print'
   | 'exportPng'
   | 'exportPdf'
+  | 'settings'
   | 'open'
   | 'build'
   | 'cancelBuild'
@@ -148,6 +149,17 @@ export const PAGE_ACTIONS: readonly PageAction[] = [
     label: 'Export PDF',
     title: 'Export PDF',
     enabled: ({ editing, canExport }) => canExport && !editing,
+    placement: ['topBar'],
+    icon: true,
+    shortcut: null,
+    event: null,
+  },
+  {
+    // The top bar's last icon, right before the help menu.
+    id: 'settings',
+    label: 'Settings',
+    title: 'Settings',
+    enabled: () => true,
     placement: ['topBar'],
     icon: true,
     shortcut: null,

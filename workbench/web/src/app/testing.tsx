@@ -4,7 +4,9 @@ import { act, render, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { expect, vi } from 'vitest';
 import './matchers';
+import { ANALYTICS_NOTICE_KEY } from '../analytics';
 import { CANVAS_LIST_KEY } from '../library/canvasStorage';
+import { ONBOARDING_SEEN_KEY } from '../settings/onboardingChoices';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
 import { WorkspaceShell } from './WorkspaceShell';
 
@@ -22,7 +24,14 @@ export function seedLibrary(canvases: SeedCanvas[]): void {
   );
 }
 
-export async function mountShell(): Promise<{ shell: FakeShell; user: ReturnType<typeof userEvent.setup>; unmount(): void }> {
+/** A returning user: the first-run welcome and the analytics notice were seen before. */
+export function markWelcomeSeen(): void {
+  localStorage.setItem(ONBOARDING_SEEN_KEY, '1');
+  localStorage.setItem(ANALYTICS_NOTICE_KEY, '1');
+}
+
+export async function mountShell({ firstRun = false } = {}): Promise<{ shell: FakeShell; user: ReturnType<typeof userEvent.setup>; unmount(): void }> {
+  if (!firstRun) markWelcomeSeen();
   const shell = installFakeShell({ home: '/home/me' });
   const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime.bind(vi) });
   const view = render(<WorkspaceShell />);

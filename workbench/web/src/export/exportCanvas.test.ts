@@ -190,3 +190,13 @@ describe('printCanvas', () => {
     expect(print).toHaveBeenCalledOnce();
   });
 });
+
+describe('export file names', () => {
+  it.each([
+    ['../up/Budget.jsx', '.png', '.._up_Budget.png'],
+    ['a\\b.tsx', '.pdf', 'a_b.pdf'],
+  ])('%j gives %j files without path separators', async (name, extension, expected) => {
+    const { exportFileName } = await import('../sharing/names');
+    expect(exportFileName(name, extension)).toBe(expected);
+  });
+});

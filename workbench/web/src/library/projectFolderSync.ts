@@ -172,13 +172,18 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       allowed = true;
       return;
     }
-    for (const [name, text] of loaded.texts) {
-      const comparable = comparableFileText(text);
-      if (comparable !== null) contents.set(name, comparable);
-    }
+    // What the files hold, so that the first pass writes only what differs; needed by the
+    // passes only, so it is learnt after the merged list has been handed over.
+    const learnContents = () => {
+      for (const [name, text] of loaded.texts) {
+        const comparable = comparableFileText(text);
+        if (comparable !== null) contents.set(name, comparable);
+      }
+    };
 
     const library = current();
     if (loaded.records.length === 0) {
+      learnContents();
       // An empty folder is filled from the library; until a canvas's file is written, the
       // library's copy is the only one.
       markAllDirty(library.canvases);
@@ -225,9 +230,12 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     for (const id of journal.dirty) if (!kept.has(id)) journal.dirty.delete(id);
     for (const id of journal.deleted) if (!folderKnown.has(id)) journal.deleted.delete(id);
     saveJournal();
-    allowed = true;
     const activeId = library.activeId ?? canvases[0]?.id ?? null;
     apply({ canvases: sortedByCreation(canvases), categories, activeId });
+    // A task of its own, after the page has had its turn to show the merged list.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    learnContents();
+    allowed = true;
   }
 
   function idle(): Promise<void> {

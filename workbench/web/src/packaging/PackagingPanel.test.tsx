@@ -3,7 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { trackEvent } from '../analytics/analytics';
 import { mountShell, seedLibrary } from '../app/testing';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({ CanvasRenderer: () => <div data-testid="renderer" /> }));
 vi.setConfig({ testTimeout: 30_000 });
 
@@ -66,6 +70,17 @@ describe('packaging panel', () => {
     expect(byId('finalize-create')).toBeDisabled();
     await user.keyboard('{Escape}');
     expect(screen.queryByTestId('finalize-wizard')).toBeNull();
+  });
+
+  it('shows settings of wrong types and huge or multi-line names without crashing, build disabled', async () => {
+    await start({ appName: 42, windowTitle: 't'.repeat(10_000), bundleId: 'com.a\nb', iconPath: { x: 1 } });
+    // Fields of the wrong type were given the canvas's defaults when the record was read.
+    expect((byId('packaging-app-name') as HTMLInputElement).value).toBe('Notes');
+    expect((byId('packaging-window-title') as HTMLInputElement).value).toHaveLength(10_000);
+    expect(byId('packaging-dry-run-errors').textContent).toContain('Bundle ID must be reverse-DNS format');
+    expect(byId('packaging-dry-run-errors').textContent).toContain('Window title must be 128 characters or fewer.');
+    expect(byId('packaging-icon-choose').textContent).toBe('Upload icon…');
+    expect(byId('packaging-build-installer')).toBeDisabled();
   });
 
   it('shows the bundle-id hint at once and counts the errors', async () => {

@@ -11,7 +11,7 @@ export type { PackagedAppManifest, PackagedCanvas } from './manifest';
 export { pngToIco } from './pngToIco';
 export { buildNsisScript } from './nsisScript';
 export { PACKAGING_RESOURCES, resolvePackagingResource } from './resources';
-export { stagePackage } from './stagePackage';
+export { packagingCacheDir, stagePackage } from './stagePackage';
 export type { PackageStep, StagedPackage } from './stagePackage';
 export { BUILD_LOG_NAME, openBuildLog } from './buildLog';
 export { BUILD_ERROR_PATTERNS, buildErrorHint } from './buildHints';

@@ -3,7 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mountShell, seedLibrary } from '../app/testing';
 import { EMPTY_SLOTS, normalizeSlots, pinSlot, pruneSlots, QUICK_LAUNCH_KEY, slotForDigit, slotLabel, unpinSlot } from './slots';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({ CanvasRenderer: ({ code }: { code: string }) => <div data-testid="renderer">{code}</div> }));
 vi.setConfig({ testTimeout: 30_000 });
 

@@ -6,8 +6,11 @@ export function canvasNameStem(name: string | null | undefined): string {
   return typeof name === 'string' ? name.replace(/\.[^.]*$/, '') : '';
 }
 
-/** A file name for an export of the canvas: its stem ("canvas" when that is empty) and `extension`. */
+/**
+ * A file name for an export of the canvas: its stem ("canvas" when that is empty) and
+ * `extension`. A path separator cannot be part of a file name, so it becomes "_".
+ */
 export function exportFileName(canvasName: string | null | undefined, extension: string): string {
-  const stem = canvasNameStem(canvasName);
+  const stem = canvasNameStem(canvasName).replace(/[/\\]/g, '_');
   return (stem === '' ? 'canvas' : stem) + extension;
 }

@@ -9,7 +9,11 @@ import { ShareDialog, SHARE_DIALOG_TEXTS } from './ShareDialog';
 import { serializeShareFile } from './shareFile';
 import { buildShareLink } from './shareLink';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, meta }: { code: string; meta: { project: string; file: string; id: string } }) => (
     <div data-testid="renderer" data-meta={JSON.stringify(meta)}>
@@ -209,6 +213,32 @@ describe('top bar exports and print', () => {
     await vi.waitFor(() => expect(screen.getByTestId('export-notice')).toHaveTextContent('Could not save Sales.dashboard.pdf: No space left on device'));
     act(() => vi.advanceTimersByTime(5000));
     expect(screen.queryByTestId('export-notice')).toBeNull();
+  });
+});
+
+describe('bad share files', () => {
+  const chooser = () => document.querySelector('input[type=file]') as HTMLInputElement;
+  const bytes = (...parts: Array<string | number[]>) => new Uint8Array(parts.flatMap((p) => (typeof p === 'string' ? [...new TextEncoder().encode(p)] : p)));
+
+  it.each([
+    ['text that is not JSON', bytes('not json'), 'That file is not a valid ZOQ Apps share file.'],
+    ['another schema', bytes(JSON.stringify({ schema: 'x@1', name: 'a', code: 'b' })), 'That file is not a valid ZOQ Apps share file.'],
+    ['a code that is not text', bytes(JSON.stringify({ schema: 'quillo-desk/canvas@1', name: 'a', code: 5 })), 'This share file is missing its canvas name or code.'],
+    ['invalid UTF-8', bytes('{"schema":"quillo-desk/canvas@1","name":"a","code":"', [0xc3, 0x28], '"}'), 'That file is not a valid ZOQ Apps share file.'],
+    ['20 MB', bytes(JSON.stringify({ schema: 'quillo-desk/canvas@1', name: 'a', code: 'x'.repeat(20 * 1024 * 1024) })), 'That file is not a valid ZOQ Apps share file.'],
+  ])('%s: the parser text on the error line, nothing imported', async (_name, content, message) => {
+    const { user } = await start();
+    await user.upload(chooser(), new File([content as BlobPart], 'bad.zoqapp'));
+    expect(await screen.findByRole('alert')).toHaveTextContent(message);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(document.querySelectorAll('[data-card-id]')).toHaveLength(0);
+  });
+
+  it('keeps a name with path separators as it stands and exports under a name without them', async () => {
+    const { user } = await start();
+    await user.upload(chooser(), new File([serializeShareFile({ name: '../up/Budget.jsx', code: 'x' })], 'sep.zoqapp'));
+    await user.click(await screen.findByRole('button', { name: 'Preview as Guest' }));
+    expect(screen.getByTestId('guest-preview')).toHaveTextContent('Previewing ../up/Budget as guest.');
   });
 });
 

@@ -1,11 +1,15 @@
-import { act, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mountShell, seedLibrary } from '../app/testing';
 import { CANVAS_LIST_KEY } from '../library/canvasStorage';
 import { SIDEBAR_COLLAPSED_KEY } from './collapsedFlag';
 import { cardMetaLine, filterCanvases, searchCounter } from './search';
 
-vi.mock('../analytics/analytics', () => ({ trackEvent: vi.fn(), initAnalytics: vi.fn(async () => null) }));
+vi.mock('../analytics/analytics', async (original) => ({
+  ...(await original<typeof import('../analytics/analytics')>()),
+  trackEvent: vi.fn(),
+  initAnalytics: vi.fn(async () => null),
+}));
 vi.mock('../renderer/CanvasRenderer', () => ({
   CanvasRenderer: ({ code, hidden }: { code: string; hidden?: boolean }) => (hidden ? null : <div data-testid="renderer">{code}</div>),
 }));
@@ -89,6 +93,22 @@ describe('search', () => {
     await user.keyboard('{Escape}');
     expect(search()).toHaveValue('');
     expect(shownIds()).toEqual(['1', '2', '3']);
+  });
+});
+
+describe('a long list', () => {
+  it('shows the matches of a new query from the top, also when scrolled far down', async () => {
+    const many = Array.from({ length: 400 }, (_, i) => ({ id: String(i + 1), name: `${i % 2 ? 'Odd' : 'Even'} ${i}.jsx`, code: 'x' }));
+    const { user } = await start(many);
+    const list = screen.getByRole('listbox', { name: 'Saved canvases' });
+    list.scrollTop = 20_000;
+    fireEvent.scroll(list);
+    expect(shownIds()).not.toContain('1');
+    await user.type(search(), 'odd');
+    expect(list.scrollTop).toBe(0);
+    expect(shownIds().slice(0, 2)).toEqual(['2', '4']);
+    await user.type(search(), ' 3');
+    expect(shownIds().slice(0, 3)).toEqual(['4', '32', '34']);
   });
 });
 

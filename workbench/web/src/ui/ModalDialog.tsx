@@ -4,7 +4,10 @@ import { FOCUS_RING } from './focusRing';
 
 export interface ModalDialogProps {
   open: boolean;
-  onClose(): void;
+  /** Absent for a dialog that only its own buttons end: Escape and the backdrop do nothing. */
+  onClose?: () => void;
+  /** The backdrop's ink; 30 % unless given. */
+  backdropClassName?: string;
   /** Id of the element holding the dialog's title. */
   titleId: string;
   /** Width and padding of the panel. */
@@ -17,7 +20,7 @@ export interface ModalDialogProps {
  * A modal dialog over the whole window: Escape (taken from the page) and a press on the backdrop
  * itself close it; the panel takes the keyboard focus when it opens.
  */
-export function ModalDialog({ open, onClose, titleId, panelClassName, children, testId }: ModalDialogProps) {
+export function ModalDialog({ open, onClose, backdropClassName = 'bg-ink/30', titleId, panelClassName, children, testId }: ModalDialogProps) {
   const panel = useRef<HTMLDivElement>(null);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
@@ -26,7 +29,7 @@ export function ModalDialog({ open, onClose, titleId, panelClassName, children, 
     if (!open) return undefined;
     panel.current?.focus();
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      if (event.key !== 'Escape' || !onCloseRef.current) return;
       event.preventDefault();
       onCloseRef.current();
     };
@@ -37,9 +40,9 @@ export function ModalDialog({ open, onClose, titleId, panelClassName, children, 
   if (!open) return null;
   return (
     <div
-      className="fixed inset-0 z-50 flex items-center justify-center bg-ink/30 p-6"
+      className={cn('fixed inset-0 z-50 flex items-center justify-center p-6', backdropClassName)}
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
+        if (event.target === event.currentTarget) onClose?.();
       }}
     >
       <div
