@@ -1,5 +1,7 @@
 #include "launch.hpp"
 
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace shell {
@@ -10,7 +12,25 @@ std::string xdg_dir(const char* value, std::string_view home, std::string_view f
   return std::string(home) + "/" + std::string(fallback);
 }
 
+// A positive integer that fits `out`; anything else leaves `out` as it is.
+void read_positive(const char* text, unsigned& out) {
+  if (!text || !*text) return;
+  unsigned value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [at, ec] = std::from_chars(text, end, value);
+  if (ec == std::errc() && at == end && value > 0) out = value;
+}
+
 }  // namespace
+
+WebProcessLimits web_process_limits(WebProcessLimits configured, bool automation, const char* memory_limit_mb_env,
+                                    const char* unresponsive_ms_env) {
+  if (automation) {
+    read_positive(memory_limit_mb_env, configured.memory_limit_mb);
+    read_positive(unresponsive_ms_env, configured.unresponsive_ms);
+  }
+  return configured;
+}
 
 bool automation_requested(const char* quillo_automation_env) {
   return quillo_automation_env && std::string_view(quillo_automation_env) == "1";

@@ -1,6 +1,8 @@
 #pragma once
 // Decisions about a launch that depend only on the environment and the command line.
 #include <string>
+
+#include "shell/app_config.hpp"
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,12 @@ bool automation_requested(const char* quillo_automation_env);
 // with "--automation" before the harness's own arguments; in automation mode that flag is
 // removed so the first argument is the harness's.
 std::vector<std::string> launch_arguments(int argc, char** argv, bool automation);
+
+// The web-process limits of a run: `configured`, or in automation mode the values of
+// QUILLO_TEST_WEB_MEMORY_LIMIT_MB and QUILLO_TEST_UNRESPONSIVE_MS where they are positive
+// integers (tests reach the limits sooner).
+WebProcessLimits web_process_limits(WebProcessLimits configured, bool automation, const char* memory_limit_mb_env,
+                                    const char* unresponsive_ms_env);
 
 struct ProfileDirs {
   std::string data;

@@ -40,6 +40,29 @@ TEST(Launch, ProfileFolders) {
   }
 }
 
+TEST(Launch, WebProcessLimitsAreChangedOnlyByTestsAndOnlyToPositiveNumbers) {
+  const shell::WebProcessLimits configured{2048, 4000};
+  struct Case {
+    bool automation;
+    const char* memory;
+    const char* unresponsive;
+    unsigned memory_mb;
+    unsigned unresponsive_ms;
+  } cases[] = {
+      {false, "512", "1000", 2048, 4000},
+      {true, "512", "1000", 512, 1000},
+      {true, nullptr, nullptr, 2048, 4000},
+      {true, "", "0", 2048, 4000},
+      {true, "-5", "12x", 2048, 4000},
+      {true, "99999999999", "3000", 2048, 3000},
+  };
+  for (const auto& c : cases) {
+    const auto limits = shell::web_process_limits(configured, c.automation, c.memory, c.unresponsive);
+    EXPECT_EQ(limits.memory_limit_mb, c.memory_mb) << c.memory;
+    EXPECT_EQ(limits.unresponsive_ms, c.unresponsive_ms) << c.unresponsive;
+  }
+}
+
 TEST(Url, SplitsOnlyTheQuilloScheme) {
   struct Case {
     const char* url;

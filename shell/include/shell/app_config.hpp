@@ -40,6 +40,15 @@ using CommandHandler =
 using SecondInstanceHandler =
     std::function<void(AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)>;
 
+// Limits of the web process that runs the page and the canvases in its frames. Past either, the
+// shell ends the web process and loads the page again.
+struct WebProcessLimits {
+  // Memory, in MiB, well below a desktop's.
+  unsigned memory_limit_mb = 2048;
+  // How long the web process may stay unresponsive, in milliseconds.
+  unsigned unresponsive_ms = 4000;
+};
+
 struct SingleInstanceConfig {
   SecondInstanceHandler on_second_instance;
 };
@@ -59,6 +68,7 @@ struct AppConfig {
   std::string resource_dir;
   // Window icon: PNG bytes, may be empty.
   std::string window_icon_png;
+  WebProcessLimits web_process;
 };
 
 // The process's command line as the program should read it (program path first): under the
