@@ -171,7 +171,7 @@ TEST(WindowIcon, TheIconStampedIntoTheExecutableElseTheBuiltInOne) {
 }
 
 TEST(Commands, ReadManifestAndUnknownCommands) {
-  RecordingApp app;
+  FakeApp app;
   const auto dispatch = [&](const std::string& command, const json& args) {
     Answer answer;
     quillo_runtime::dispatch_command(app, command, args, shell::Responder([&](bool ok, json v) { answer = {ok, v}; }));
@@ -238,7 +238,7 @@ TEST(Config, RuntimePageReachesOnlyItsHomeFolder) {
   TempDir t;
   fs::create_directories(t.folder() / "home");
   ScopedEnv home("HOME", t.str("home"));
-  RecordingApp app;
+  FakeApp app;
   shell::PageApi api(runtime_page_api(), {"ZOQ Apps Runtime", "0.1.0", "com.brevaneworks.zoqappsruntime", t.str()});
   const std::string inside = t.str("home/notes.txt");
   EXPECT_TRUE(call(api, app, "fs.writeTextFile", {{"path", inside}, {"contents", "x"}}).ok);
