@@ -46,12 +46,13 @@ std::vector<std::string> launch_arguments(int argc, char** argv, bool automation
   return args;
 }
 
-ProfileDirs profile_dirs(std::string_view profile_dir, std::string_view identifier, const char* xdg_data_home,
-                         const char* xdg_cache_home, std::string_view home) {
+ProfileDirs profile_dirs(std::string_view profile_dir, std::string_view cache_dir, std::string_view identifier,
+                         const char* xdg_data_home, const char* xdg_cache_home, std::string_view home) {
   ProfileDirs dirs;
   dirs.data = profile_dir.empty() ? xdg_dir(xdg_data_home, home, ".local/share") + "/" + std::string(identifier)
                                   : std::string(profile_dir);
-  dirs.cache = xdg_dir(xdg_cache_home, home, ".cache") + "/" + std::string(identifier);
+  dirs.cache = cache_dir.empty() ? xdg_dir(xdg_cache_home, home, ".cache") + "/" + std::string(identifier)
+                                 : std::string(cache_dir);
   return dirs;
 }
 

@@ -29,10 +29,10 @@ struct ProfileDirs {
 };
 
 // Where the web view keeps browser storage and its cache: `profile_dir` when given, else
-// `$XDG_DATA_HOME/<identifier>` (default ~/.local/share); the cache in
-// `$XDG_CACHE_HOME/<identifier>` (default ~/.cache). Relative XDG values are ignored, as the
-// XDG rules ask.
-ProfileDirs profile_dirs(std::string_view profile_dir, std::string_view identifier, const char* xdg_data_home,
-                         const char* xdg_cache_home, std::string_view home);
+// `$XDG_DATA_HOME/<identifier>` (default ~/.local/share); the cache in `cache_dir` when given,
+// else `$XDG_CACHE_HOME/<identifier>` (default ~/.cache). Relative XDG values are ignored, as
+// the XDG rules ask.
+ProfileDirs profile_dirs(std::string_view profile_dir, std::string_view cache_dir, std::string_view identifier,
+                         const char* xdg_data_home, const char* xdg_cache_home, std::string_view home);
 
 }  // namespace shell

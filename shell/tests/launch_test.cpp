@@ -23,18 +23,20 @@ TEST(Launch, TheDriversFlagIsDroppedOnlyInAutomationMode) {
 TEST(Launch, ProfileFolders) {
   struct Case {
     const char* profile;
+    const char* cache_dir;
     const char* data_home;
     const char* cache_home;
     const char* data;
     const char* cache;
   } cases[] = {
-      {"", nullptr, nullptr, "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
-      {"", "/xdg/data", "/xdg/cache", "/xdg/data/com.x.y", "/xdg/cache/com.x.y"},
-      {"", "relative/data", "", "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
-      {"/p/EBWebView", "/xdg/data", nullptr, "/p/EBWebView", "/home/u/.cache/com.x.y"},
+      {"", "", nullptr, nullptr, "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
+      {"", "", "/xdg/data", "/xdg/cache", "/xdg/data/com.x.y", "/xdg/cache/com.x.y"},
+      {"", "", "relative/data", "", "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
+      {"/p/EBWebView", "", "/xdg/data", nullptr, "/p/EBWebView", "/home/u/.cache/com.x.y"},
+      {"/p/EBWebView", "/c/EBWebView", "/xdg/data", "/xdg/cache", "/p/EBWebView", "/c/EBWebView"},
   };
   for (const auto& c : cases) {
-    const auto dirs = shell::profile_dirs(c.profile, "com.x.y", c.data_home, c.cache_home, "/home/u");
+    const auto dirs = shell::profile_dirs(c.profile, c.cache_dir, "com.x.y", c.data_home, c.cache_home, "/home/u");
     EXPECT_EQ(dirs.data, c.data);
     EXPECT_EQ(dirs.cache, c.cache);
   }

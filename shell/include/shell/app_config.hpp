@@ -64,6 +64,8 @@ struct AppConfig {
   // Persistent web-view profile: browser storage lives here. Empty: the shell's default
   // (`$XDG_DATA_HOME/<identifier>`).
   std::string profile_dir;
+  // The web view's cache folder (HTTP and Cache API storage). Empty: `$XDG_CACHE_HOME/<identifier>`.
+  std::string cache_dir;
   // The program's resource folder (what the page's resource-folder query answers).
   std::string resource_dir;
   // Window icon: PNG bytes, may be empty.

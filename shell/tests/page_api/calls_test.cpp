@@ -28,7 +28,7 @@ shell::PageApiContext context(const std::string& resource_dir = "/opt/quillo") {
 class PageApiCalls : public ::testing::Test {
  protected:
   TempDir tmp;
-  RecordingApp app;
+  FakeApp app;
   ScopedEnv home{"HOME", tmp.str("home")};
   ScopedEnv cache{"XDG_CACHE_HOME", tmp.str("cache")};
   ScopedEnv automation{"QUILLO_AUTOMATION", std::nullopt};
@@ -354,9 +354,9 @@ TEST_F(PageApiCalls, RefusedCallsNameModuleAndCallAndDoNothing) {
 TEST_F(PageApiCalls, EventsAppAndArgumentErrors) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
   EXPECT_TRUE(run(api, "event.emit", {{"event", "canvas-saved"}, {"payload", {{"id", "1"}}}}).ok);
-  ASSERT_EQ(app.events.size(), 1u);
-  EXPECT_EQ(app.events[0].first, "canvas-saved");
-  EXPECT_EQ(app.events[0].second, json({{"id", "1"}}));
+  ASSERT_EQ(app.events().size(), 1u);
+  EXPECT_EQ(app.events()[0].event, "canvas-saved");
+  EXPECT_EQ(app.events()[0].payload, json({{"id", "1"}}));
   EXPECT_FALSE(run(api, "event.emit", {{"event", ""}}).ok);
 
   EXPECT_EQ(run(api, "app.getName").value, "ZOQ Apps");

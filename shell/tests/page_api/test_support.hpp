@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the page-API tests: temp folders, a recording AppHandle, and a blocking call.
+// Helpers for the page-API tests: temp folders, the fake program, and a blocking call.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/app_handle.hpp"
+#include "fake_app.hpp"
 #include "temp_dir.hpp"
 #include "shell/page_api.hpp"
 
@@ -60,13 +61,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-class RecordingApp : public shell::AppHandle {
- public:
-  void emit(const std::string& event, const json& payload) override { events.emplace_back(event, payload); }
-  void post_to_main(std::function<void()> task) override { task(); }
-  void present_main_window() override {}
-  std::vector<std::pair<std::string, json>> events;
-};
+using testing_support::FakeApp;
 
 struct Answer {
   bool ok = false;

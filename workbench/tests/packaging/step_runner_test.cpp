@@ -15,7 +15,7 @@
 namespace quillo::packaging {
 namespace {
 
-using testing::FakeApp;
+using testing_support::FakeApp;
 using testing_support::TempDir;
 
 Result<int> run_sh(FakeApp& app, BuildAbort& abort, const std::string& script) {

@@ -18,8 +18,8 @@
 namespace quillo::packaging {
 namespace {
 
-using testing::Entry;
-using testing::FakeApp;
+using testing_support::Entry;
+using testing_support::FakeApp;
 using testing_support::TempDir;
 
 struct ProcessRun {
