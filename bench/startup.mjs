@@ -1,4 +1,5 @@
-// Cold start to first paint of the workbench, side by side with a hello page on the same shell.
+// Cold start to first paint of the workbench and of a packaged app (the runtime beside a
+// manifest with a component canvas), side by side with a hello page on the same shell.
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
 // process's own start time (/proc), the end the page's first paint (Paint Timing, else the
 // first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
@@ -7,7 +8,7 @@
 // fresh home, and the workbench's figure is then the library list painted (its first card on
 // screen); with --stored a first start fills browser storage too, so the list can come from there.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -40,8 +41,21 @@ const LIST_PAINTED = `const done = arguments[0];
   const painted = () => requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now())));
   if (document.querySelector('[data-card-id]')) painted();
   else new MutationObserver((_, o) => { if (document.querySelector('[data-card-id]')) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });`;
+
+// A packaged app: the runtime copied beside its manifest, as an installer leaves it.
+const appDir = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-app-'));
+const appBinary = path.join(appDir, 'Bench App');
+copyFileSync(path.join(buildDir, 'runtime', 'quillo_runtime'), appBinary);
+writeFileSync(path.join(appDir, 'manifest.json'), JSON.stringify({
+  appName: 'Bench App',
+  bundleId: 'bench.startup.app',
+  canvasCode: 'export default function App() { return <main className="p-6"><h1 className="text-2xl font-bold">Hello</h1></main>; }',
+}));
+process.on('exit', () => rmSync(appDir, { recursive: true, force: true }));
+
 const programs = {
   workbench: path.join(buildDir, 'workbench', 'quillo'),
+  app: appBinary,
   hello: path.join(buildDir, 'bench', 'bench_hello_shell'),
 };
 
@@ -129,7 +143,7 @@ const stats = (xs) => {
   return { median, min: s[0], max: s[s.length - 1] };
 };
 
-if (only) for (const k of Object.keys(programs)) if (k !== only) delete programs[k];
+if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(k)) delete programs[k];
 const results = {};
 for (let i = 0; i < runs; i++) {
   for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, name === 'workbench'));
@@ -145,4 +159,8 @@ if (results.workbench && results.hello) {
   const hello = stats(results.hello.map((x) => x.paint)).median;
   console.log(`ratio workbench / hello, first paint: ${(stats(results.workbench.map((x) => x.paint)).median / hello).toFixed(2)}`);
   if (canvases > 0) console.log(`ratio workbench list painted / hello first paint: ${(stats(results.workbench.map((x) => x.list)).median / hello).toFixed(2)}`);
+}
+if (results.app && results.hello) {
+  const ratio = stats(results.app.map((x) => x.paint)).median / stats(results.hello.map((x) => x.paint)).median;
+  console.log(`ratio app / hello, first paint: ${ratio.toFixed(2)}`);
 }

@@ -7,6 +7,8 @@
 #include "profile.hpp"
 #include "runtime_config.hpp"
 #include "test_support.hpp"
+#include "window_icon.hpp"
+#include "exe_resources/exe_resources.hpp"
 
 namespace {
 
@@ -88,39 +90,88 @@ TEST(Profile, FolderIsTheLocalDataFolderThenTheIdThenEBWebView) {
     std::optional<std::string> folder;
   };
   const Case cases[] = {
-      {{"/data", "/home/ann"}, "/data/x.y.notes/EBWebView"},
-      {{std::nullopt, "/home/ann"}, "/home/ann/.local/share/x.y.notes/EBWebView"},
-      {{"relative/data", "/home/ann"}, "/home/ann/.local/share/x.y.notes/EBWebView"},
-      {{"", "/home/ann"}, "/home/ann/.local/share/x.y.notes/EBWebView"},
-      {{"/bad\xff", std::nullopt}, std::nullopt},
-      {{std::nullopt, std::nullopt}, std::nullopt},
+      {{"/data", "/home/ann", std::nullopt}, "/data/x.y.notes/EBWebView"},
+      {{std::nullopt, "/home/ann", std::nullopt}, "/home/ann/.local/share/x.y.notes/EBWebView"},
+      {{"relative/data", "/home/ann", std::nullopt}, "/home/ann/.local/share/x.y.notes/EBWebView"},
+      {{"", "/home/ann", std::nullopt}, "/home/ann/.local/share/x.y.notes/EBWebView"},
+      {{"/bad\xff", std::nullopt, std::nullopt}, std::nullopt},
+      {{std::nullopt, std::nullopt, std::nullopt}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(profile_folder_for("x.y.notes", c.env), c.folder);
+}
+
+TEST(Profile, CacheFolderIsTheCacheFolderThenTheIdThenEBWebView) {
+  struct Case {
+    ProfileEnv env;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {{"/data", "/home/ann", "/cache"}, "/cache/x.y.notes/EBWebView"},
+      {{"/data", "/home/ann", std::nullopt}, "/home/ann/.cache/x.y.notes/EBWebView"},
+      {{"/data", "/home/ann", "relative"}, "/home/ann/.cache/x.y.notes/EBWebView"},
+      {{"/data", std::nullopt, std::nullopt}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cache_folder_for("x.y.notes", c.env), c.folder);
 }
 
 TEST(Profile, ChosenFromTheManifestCreatedAndKeptEvenWhenCreatingFails) {
   TempDir t;
   const std::string manifest = t.str("app/manifest.json");
   write_file(manifest, "{\"bundleId\":\" x.y.notes\\n\"}");
-  const ProfileEnv env{t.str("data"), t.str("home")};
-  EXPECT_EQ(choose_profile_dir(manifest, env), t.str("data/x.y.notes/EBWebView"));
-  EXPECT_TRUE(fs::is_directory(t.path() / "data/x.y.notes/EBWebView"));
+  const ProfileEnv env{t.str("data"), t.str("home"), t.str("cache")};
+  const AppProfile chosen = choose_profile(manifest, env);
+  EXPECT_EQ(chosen.data, t.str("data/x.y.notes/EBWebView"));
+  EXPECT_EQ(chosen.cache, t.str("cache/x.y.notes/EBWebView"));
+  EXPECT_TRUE(fs::is_directory(t.folder() / "data/x.y.notes/EBWebView"));
 
-  write_file(t.path() / "blocker", "a file where a folder should be");
-  EXPECT_EQ(choose_profile_dir(manifest, {t.str("blocker"), std::nullopt}), t.str("blocker/x.y.notes/EBWebView"));
+  write_file(t.folder() / "blocker", "a file where a folder should be");
+  EXPECT_EQ(choose_profile(manifest, {t.str("blocker"), std::nullopt, std::nullopt}).data, t.str("blocker/x.y.notes/EBWebView"));
 
   for (const char* unusable : {R"({"bundleId":"..."})", "[]", R"({"bundleId":7})"}) {
     write_file(manifest, unusable);
-    EXPECT_EQ(choose_profile_dir(manifest, {t.str("other"), std::nullopt}), "") << unusable;
+    const AppProfile none = choose_profile(manifest, {t.str("other"), std::nullopt, t.str("other-cache")});
+    EXPECT_EQ(none.data, "") << unusable;
+    EXPECT_EQ(none.cache, "") << unusable;
   }
-  EXPECT_FALSE(fs::exists(t.path() / "other"));
-  EXPECT_EQ(choose_profile_dir(t.str("missing.json"), env), "");
+  EXPECT_FALSE(fs::exists(t.folder() / "other"));
+  EXPECT_EQ(choose_profile(t.str("missing.json"), env).data, "");
   write_file(manifest, R"({"bundleId":"x.y.notes"})");
-  EXPECT_EQ(choose_profile_dir(manifest, {std::nullopt, std::nullopt}), "");
+  EXPECT_EQ(choose_profile(manifest, {std::nullopt, std::nullopt, std::nullopt}).data, "");
+}
+
+// An ICO file with one image of `size` pixels square holding `image` (what the packaging flow writes).
+std::string ico_of(std::string_view image, unsigned char size) {
+  std::string ico("\0\0\1\0\1\0", 6);
+  const auto le32 = [](std::size_t v) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return b;
+  };
+  ico += std::string{static_cast<char>(size), static_cast<char>(size), 0, 0, 1, 0, 32, 0};
+  ico += le32(image.size()) + le32(22);
+  return ico + std::string(image);
+}
+
+TEST(WindowIcon, TheIconStampedIntoTheExecutableElseTheBuiltInOne) {
+  TempDir t;
+  const std::string exe = t.str("ZOQ Apps Runtime");
+  write_file(exe, "\x7f" "ELF program bytes");
+  EXPECT_EQ(window_icon_png(exe, "built-in"), "built-in");
+  EXPECT_EQ(window_icon_png(t.str("missing"), "built-in"), "built-in");
+
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "stamped image";
+  exe_resources::ExeResources stamped;
+  stamped.icon = ico_of(png, 64);
+  ASSERT_EQ(exe_resources::write_exe_resources(exe, stamped), "");
+  EXPECT_EQ(window_icon_png(exe, "built-in"), png);
+
+  stamped.icon = ico_of("BM bitmap rows", 32);  // not PNG-encoded: the window cannot use it
+  ASSERT_EQ(exe_resources::write_exe_resources(exe, stamped), "");
+  EXPECT_EQ(window_icon_png(exe, "built-in"), "built-in");
 }
 
 TEST(Commands, ReadManifestAndUnknownCommands) {
-  RecordingApp app;
+  FakeApp app;
   const auto dispatch = [&](const std::string& command, const json& args) {
     Answer answer;
     quillo_runtime::dispatch_command(app, command, args, shell::Responder([&](bool ok, json v) { answer = {ok, v}; }));
@@ -185,9 +236,9 @@ TEST(Config, AllowlistIsExactlyTheRuntimeTable) {
 
 TEST(Config, RuntimePageReachesOnlyItsHomeFolder) {
   TempDir t;
-  fs::create_directories(t.path() / "home");
+  fs::create_directories(t.folder() / "home");
   ScopedEnv home("HOME", t.str("home"));
-  RecordingApp app;
+  FakeApp app;
   shell::PageApi api(runtime_page_api(), {"ZOQ Apps Runtime", "0.1.0", "com.brevaneworks.zoqappsruntime", t.str()});
   const std::string inside = t.str("home/notes.txt");
   EXPECT_TRUE(call(api, app, "fs.writeTextFile", {{"path", inside}, {"contents", "x"}}).ok);

@@ -1,8 +1,9 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { tailwindSafelistPlugin } from './scripts/tailwind-safelist.mjs';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), tailwindSafelistPlugin()],
   base: '/',
   build: {
     emptyOutDir: true,

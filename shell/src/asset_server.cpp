@@ -21,6 +21,7 @@ std::array<std::string, 3> candidates(const std::string& key) {
   return {"/" + key, "/" + key + ".html", "/" + key + "/index.html"};
 }
 
+// Whether `path` is one of the canvas host's folders or inside one.
 bool in_canvas_folder(std::string_view path) {
   for (std::string_view folder : {"/canvas-runtime/", "/share-view/", "/viewer/"}) {
     if (path.substr(0, folder.size()) == folder) return true;
@@ -36,10 +37,18 @@ Response with_body(std::string path, std::string body, std::string_view allow_or
   return r;
 }
 
+// The workbench page is only ever the top document: an app page in a frame is same-origin with
+// the workbench page and could reach its bridge through `top`.
+void forbid_framing(Response& r) {
+  r.headers.emplace_back("Content-Security-Policy", "frame-ancestors 'none'");
+  r.headers.emplace_back("X-Frame-Options", "DENY");
+}
+
 }  // namespace
 
-std::string resolve_app_path(std::string_view encoded_path, const FileExists& exists) {
+std::optional<std::string> resolve_app_path(std::string_view encoded_path, const FileExists& exists) {
   if (auto key = decoded_key(encoded_path); key && !key->empty()) {
+    if (in_canvas_folder("/" + *key + "/")) return std::nullopt;
     for (const auto& candidate : candidates(*key)) {
       if (exists(candidate)) return candidate;
     }
@@ -119,7 +128,9 @@ Response serve_asset(const AssetBundle& assets, std::string_view url) {
   if (!path) return not_found();
   auto body = assets.read(*path);
   if (!body) return not_found();
-  return with_body(*path, std::move(*body), allow_origin);
+  Response r = with_body(*path, std::move(*body), allow_origin);
+  if (parts->host == kAppHost) forbid_framing(r);
+  return r;
 }
 
 std::string local_file_url_prefix(std::string_view secret) {

@@ -1,6 +1,8 @@
 #pragma once
 // How the `quillo` scheme answers a request, decided without a web view so it is unit-tested:
-//  - quillo://app/...     the embedded front end; any path that names no file gets the page
+//  - quillo://app/...     the embedded front end; any path that names no file gets the page,
+//                         except the canvas folders (404: canvas pages never run on this origin).
+//                         No app page may be framed.
 //  - quillo://canvas/...  only the canvas frame, share-view and viewer folders; 404 otherwise
 //  - quillo://localfile/<secret>/<encoded path>  a local file, read-only (see local_file_path)
 #include <functional>
@@ -31,8 +33,9 @@ using FileExists = std::function<bool(std::string_view path)>;
 
 // The bundle key ("/index.html") that answers `encoded_path` on the app host: the path, then the
 // path + ".html", then path + "/index.html", and last "/index.html". A path that does not
-// percent-decode is answered like one that names no file.
-std::string resolve_app_path(std::string_view encoded_path, const FileExists& exists);
+// percent-decode is answered like one that names no file. nullopt for the canvas folders: a
+// canvas page served here would be same-origin with the workbench page and its bridge.
+std::optional<std::string> resolve_app_path(std::string_view encoded_path, const FileExists& exists);
 
 // The same tries on the canvas host, restricted to its folders, without the fallback.
 std::optional<std::string> resolve_canvas_path(std::string_view encoded_path, const FileExists& exists);

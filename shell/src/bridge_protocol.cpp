@@ -8,20 +8,15 @@
 namespace shell {
 namespace {
 
-// The page's bridge writes the secret and the id first, so a message too large or too broken to
-// parse can still be refused to its sender, once the sender has proved the secret.
-std::optional<uint64_t> id_from_prefix(std::string_view text, std::string_view secret) {
-  constexpr std::string_view kHead = R"({"secret":")";
-  constexpr std::string_view kMid = R"(","id":)";
-  if (text.substr(0, kHead.size()) != kHead) return std::nullopt;
-  text.remove_prefix(kHead.size());
-  if (text.size() < secret.size() || !secrets_equal(text.substr(0, secret.size()), secret)) return std::nullopt;
-  text.remove_prefix(secret.size());
-  if (text.substr(0, kMid.size()) != kMid) return std::nullopt;
-  text.remove_prefix(kMid.size());
+// The page's bridge writes the id first, so a message too large or too broken to parse can still
+// be refused to its sender, once the sender has proved the secret.
+std::optional<uint64_t> id_from_prefix(std::string_view body) {
+  constexpr std::string_view kHead = R"({"id":)";
+  if (body.substr(0, kHead.size()) != kHead) return std::nullopt;
+  body.remove_prefix(kHead.size());
   uint64_t id = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-  if (ec != std::errc() || end == text.data() || end == text.data() + text.size() || *end != ',') return std::nullopt;
+  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), id);
+  if (ec != std::errc() || end == body.data() || end == body.data() + body.size() || *end != ',') return std::nullopt;
   return id;
 }
 
@@ -46,17 +41,18 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
+bool starts_with_secret(std::string_view text, std::string_view secret) {
+  return !secret.empty() && text.size() >= secret.size() && secrets_equal(text.substr(0, secret.size()), secret);
+}
+
 DecodedMessage decode_bridge_message(std::string_view text, std::string_view secret) {
-  if (text.size() > kMaxBridgeMessageBytes) {
-    return refusal("the bridge message is too large", id_from_prefix(text, secret));
-  }
-  json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (message.is_discarded()) return refusal("the bridge message is not valid JSON", id_from_prefix(text, secret));
-  if (!message.is_object()) return refusal("the bridge message is not a JSON object", id_from_prefix(text, secret));
-  const auto s = message.find("secret");
-  if (s == message.end() || !s->is_string() || !secrets_equal(s->get_ref<const std::string&>(), secret)) {
-    return refusal("the bridge message does not carry the launch secret");
-  }
+  // The secret first, in constant time, before the size or the JSON of the text is looked at.
+  if (!starts_with_secret(text, secret)) return refusal("the bridge message does not carry the launch secret");
+  const std::string_view body = text.substr(secret.size());
+  if (text.size() > kMaxBridgeMessageBytes) return refusal("the bridge message is too large", id_from_prefix(body));
+  json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (message.is_discarded()) return refusal("the bridge message is not valid JSON", id_from_prefix(body));
+  if (!message.is_object()) return refusal("the bridge message is not a JSON object", id_from_prefix(body));
   const auto id = message.find("id");
   if (id == message.end() || !id->is_number_unsigned()) return refusal("the bridge message has no id");
   const uint64_t reply_id = id->get<uint64_t>();
@@ -97,7 +93,7 @@ std::string delivery_script(const std::vector<PageDelivery>& batch) {
   return script;
 }
 
-std::string bridge_user_script(std::string_view secret) {
+std::string bridge_user_script(std::string_view secret, std::string_view file_secret) {
   // Runs at document start, before any page script, so the handler and the JSON functions it
   // captures are the web view's own.
   std::string script = R"JS((function () {
@@ -132,7 +128,7 @@ std::string bridge_user_script(std::string_view secret) {
       var id = nextId++;
       var text;
       try {
-        text = stringify({ secret: secret, id: id, command: command, args: args === undefined ? {} : args });
+        text = secret + stringify({ id: id, command: command, args: args === undefined ? {} : args });
       } catch (e) {
         reject('invalid args for command `' + command + '`: ' + errorText(e));
         return;
@@ -231,7 +227,7 @@ std::string bridge_user_script(std::string_view secret) {
       Object.defineProperty(clipboard, name, {
         value: function () {
           try {
-            post(stringify({ secret: secret, id: 0, command: '@CLIPBOARD_READ@', args: {} }));
+            post(secret + stringify({ id: 0, command: '@CLIPBOARD_READ@', args: {} }));
           } catch (e) {}
           return original.apply(clipboard, arguments);
         },
@@ -241,7 +237,7 @@ std::string bridge_user_script(std::string_view secret) {
 
   Object.defineProperty(window, '__QUILLO_DELIVER__', { value: deliver });
   try {
-    post(stringify({ secret: secret, id: 0, command: '@BRIDGE_READY@', args: {} }));
+    post(secret + stringify({ id: 0, command: '@BRIDGE_READY@', args: {} }));
   } catch (e) {}
   Object.defineProperty(window, '__QUILLO__', {
     value: Object.freeze({ invoke: invoke, listen: listen, convertFileSrc: convertFileSrc }),
@@ -253,7 +249,7 @@ std::string bridge_user_script(std::string_view secret) {
   replace_all(script, "@SECRET@", secret);
   replace_all(script, "@CLIPBOARD_READ@", kClipboardReadCommand);
   replace_all(script, "@BRIDGE_READY@", kBridgeReadyCommand);
-  replace_all(script, "@FILE_PREFIX@", local_file_url_prefix(secret));
+  replace_all(script, "@FILE_PREFIX@", local_file_url_prefix(file_secret));
   replace_all(script, "@MAX_LENGTH@", std::to_string(kMaxBridgeMessageBytes));
   return script;
 }

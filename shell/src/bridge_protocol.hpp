@@ -1,10 +1,11 @@
 #pragma once
 // The page bridge's wire format, both ways.
 //
-// Page -> native: one JSON text per message, {"secret", "id", "command", "args"}, posted to the
-// script message handler. The handler is visible to every frame, so a message without the
-// per-launch secret is dropped unanswered: answering it would let a frame settle (reject) the
-// workbench page's own pending calls by guessing their ids.
+// Page -> native: one text per message, the per-launch secret followed by the JSON text
+// {"id", "command", "args"}, posted to the script message handler. The handler is visible to
+// every frame, so a message that does not start with the secret is dropped unanswered, before
+// anything of it is parsed: answering it would let a frame settle (reject) the workbench page's
+// own pending calls by guessing their ids, and parsing it would let a frame stall the shell.
 //
 // Native -> page: a script calling the bridge's delivery function with a batch of answers and
 // events in the order they were issued.
@@ -18,8 +19,10 @@
 
 namespace shell {
 
-// Bigger messages are refused (the page's side refuses them before posting, too).
-inline constexpr size_t kMaxBridgeMessageBytes = 128u * 1024u * 1024u;
+// Bigger messages are refused unparsed (the page's side refuses them before posting, too). The
+// largest calls the pages make are file writes: binary exports go as base64 (4/3 of their size),
+// backups and canvas files as text, all well below this.
+inline constexpr size_t kMaxBridgeMessageBytes = 64u * 1024u * 1024u;
 
 // Name of the script message handler (window.webkit.messageHandlers.<name>).
 inline constexpr std::string_view kBridgeHandlerName = "quillo";
@@ -46,6 +49,9 @@ struct DecodedMessage {
 
 DecodedMessage decode_bridge_message(std::string_view text, std::string_view secret);
 
+// Whether `text` starts with the (non-empty) secret; constant time over the secret's length.
+bool starts_with_secret(std::string_view text, std::string_view secret);
+
 struct PageDelivery {
   enum class Kind { Answer, Event } kind = Kind::Event;
   uint64_t id = 0;    // Answer
@@ -59,6 +65,7 @@ struct PageDelivery {
 std::string delivery_script(const std::vector<PageDelivery>& batch);
 
 // The user script defining window.__QUILLO__ in the top frame of quillo://app/ pages.
-std::string bridge_user_script(std::string_view secret);
+// `file_secret` is the local-file URLs' own secret (a leaked file URL must not give the bridge).
+std::string bridge_user_script(std::string_view secret, std::string_view file_secret);
 
 }  // namespace shell

@@ -3,7 +3,10 @@
 // modules; the wkg.* files only wire them to WebKit, one concern each (wkg.engine_impl.hpp).
 #include "wkg.engine.hpp"
 
+#include <cstdlib>
+
 #include "asset_server.hpp"
+#include "launch.hpp"
 #include "url.hpp"
 #include "wkg.engine_impl.hpp"
 
@@ -19,12 +22,16 @@ Engine::Impl::Impl(Engine& engine, AppConfig& cfg, bool automation_mode)
     : self(engine),
       config(cfg),
       automation(automation_mode),
+      limits(web_process_limits(cfg.web_process, automation_mode, std::getenv("QUILLO_TEST_WEB_MEMORY_LIMIT_MB"),
+                                std::getenv("QUILLO_TEST_UNRESPONSIVE_MS"))),
       queue(std::make_shared<MainQueue>([this] {
         // Thread-safe; default priority so a stream of events is not starved by idle work.
         g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::drain, this, nullptr);
       })),
       page_api(std::make_unique<PageApi>(cfg.page_api, PageApiContext{cfg.identity.product_name, cfg.identity.version,
-                                                                      cfg.identity.identifier, cfg.resource_dir})) {}
+                                                                      cfg.identity.identifier, cfg.resource_dir})) {
+  if (const char* log = std::getenv("QUILLO_TEST_PAGE_LOG"); automation && log && *log) page_log = std::fopen(log, "a");
+}
 
 Engine::Engine(AppConfig& config, bool automation) : impl_(std::make_unique<Impl>(*this, config, automation)) {}
 

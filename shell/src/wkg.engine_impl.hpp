@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,11 @@ struct Engine::Impl {
   Engine& self;
   AppConfig& config;
   const bool automation;
+  const WebProcessLimits limits;
+  // The bridge's secret, and the local-file URLs' own one: a file URL that leaks (it is put in
+  // img and link elements) gives nothing more than that file.
   const std::string secret = make_secret();
+  const std::string file_secret = make_secret();
   std::shared_ptr<MainQueue> queue;
   std::unique_ptr<PageApi> page_api;
   WebKitWebContext* context = nullptr;
@@ -40,6 +45,13 @@ struct Engine::Impl {
   bool bridge_ready = false;
   std::vector<PageDelivery> held_events;
   ClipboardGrant clipboard_grant;
+  // The shell has asked for the start page and it has not committed yet (navigation_policy.hpp).
+  bool start_page_pending = false;
+  // Test mode: navigations refused so far, so a test sees a refusal happen.
+  std::vector<std::string> refused_navigations;
+  // Test mode, QUILLO_TEST_PAGE_LOG: a line per page start, call and delivered event, so a test
+  // can follow the page across a web-process restart (which ends the WebDriver session).
+  std::FILE* page_log = nullptr;
   int refusals_logged = 0;
 
   Impl(Engine& engine, AppConfig& cfg, bool automation_mode);
@@ -49,6 +61,7 @@ struct Engine::Impl {
   void deliver(std::vector<PageDelivery> batch);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   void log_refusal(const std::string& why);
+  void log_page(const std::string& line);
   Responder responder(uint64_t id);
   void receive(std::string_view text);
   void route(const std::string& command, const json& args, const Responder& reply);
@@ -66,6 +79,7 @@ struct Engine::Impl {
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   void load_start_page();
+  void note_refused_navigation(const char* uri);
 
   // wkg.clipboard_grant.cpp
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);

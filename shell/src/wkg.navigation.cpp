@@ -1,5 +1,7 @@
-// What the web view may load: the top page stays the workbench page, no new windows, and a
-// crashed web process gets the page loaded again.
+// What the web view may load: the top page stays the workbench page, no app page is framed, no
+// new windows, and a crashed web process gets the page loaded again.
+
+#include "navigation_policy.hpp"
 #include "wkg.engine_impl.hpp"
 
 namespace shell {
@@ -7,9 +9,21 @@ namespace {
 constexpr const char* kStartOrigin = "quillo://app/";
 }  // namespace
 
-gboolean Engine::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                        gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+gboolean Engine::Impl::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!is_app_page(target)) return FALSE;  // frames navigate freely; the top page is kept by on_load_changed
+  const char* current = webkit_web_view_get_uri(view);
+  if (app_navigation_allowed(target, current ? current : "", impl->start_page_pending)) return FALSE;
+  impl->note_refused_navigation(target);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -21,14 +35,17 @@ gboolean Engine::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 // page is untouched.
 void Engine::Impl::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* impl = static_cast<Impl*>(data);
-  if (is_app_page(webkit_web_view_get_uri(view))) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (is_app_page(uri)) {
     if (event == WEBKIT_LOAD_COMMITTED) {
       ++impl->page_generation;
       impl->bridge_ready = false;
+      impl->start_page_pending = false;
     }
     return;
   }
   if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) {
+    impl->note_refused_navigation(uri);
     webkit_web_view_stop_loading(view);
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     // Not reached unless a load slipped past the stop: go back to the start page.
@@ -44,7 +61,14 @@ void Engine::Impl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
 
 void Engine::Impl::load_start_page() {
   const std::string start = kStartOrigin + config.window.page;
+  start_page_pending = true;
   webkit_web_view_load_uri(view, start.c_str());
+}
+
+void Engine::Impl::note_refused_navigation(const char* uri) {
+  if (!automation) return;
+  // Bounded: a canvas navigating in a loop must not grow it without end.
+  if (refused_navigations.size() < 1000) refused_navigations.emplace_back(uri ? uri : "");
 }
 
 GtkWidget* Engine::Impl::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

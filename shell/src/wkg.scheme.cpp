@@ -57,7 +57,7 @@ void Engine::Impl::serve(WebKitURISchemeRequest* request) {
 }
 
 void Engine::Impl::serve_local_file(WebKitURISchemeRequest* request, const char* uri) {
-  auto path = local_file_path(uri, secret);
+  auto path = local_file_path(uri, file_secret);
   if (!path || !page_api->may_read(*path)) {
     finish(request, not_found());
     return;

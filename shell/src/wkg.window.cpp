@@ -20,12 +20,25 @@ WebKitWebView* main_web_view() { return g_main_web_view; }
 
 std::string Engine::Impl::open() {
   const char* home = g_get_home_dir();
-  const ProfileDirs dirs = profile_dirs(config.profile_dir, config.identity.identifier, std::getenv("XDG_DATA_HOME"),
+  const ProfileDirs dirs = profile_dirs(config.profile_dir, config.cache_dir, config.identity.identifier, std::getenv("XDG_DATA_HOME"),
                                         std::getenv("XDG_CACHE_HOME"), home ? home : "");
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr);
   if (!data_manager) return "the web view profile could not be created";
-  context = webkit_web_context_new_with_website_data_manager(data_manager);
+  // The web process runs every canvas: past the memory limit WebKit ends it (the crash path
+  // then loads the page again) instead of letting one canvas take the machine's memory. The
+  // thresholds where it starts releasing caches sit close to the limit, so normal work is not
+  // slowed; the short poll catches a fast-growing canvas early.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, limits.memory_limit_mb);
+  // Strict first: each threshold must stay above the one below it.
+  webkit_memory_pressure_settings_set_strict_threshold(memory, 0.9);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.8);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+  context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                            "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
   if (!context) return "the web view could not be created";
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -50,7 +63,7 @@ std::string Engine::Impl::open() {
     g_object_unref(content);
     return "the page bridge could not be registered";
   }
-  const std::string source = bridge_user_script(secret);
+  const std::string source = bridge_user_script(secret, file_secret);
   const char* allow[] = {"quillo://app/*", nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);

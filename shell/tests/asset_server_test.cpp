@@ -30,18 +30,24 @@ bool exists(std::string_view p) { return kFiles.find(p) != kFiles.end(); }
 TEST(ResolveAppPath, Table) {
   struct Case {
     const char* path;
-    const char* expected;
+    std::optional<std::string> expected;
   } cases[] = {
       {"", "/index.html"},
       {"/", "/index.html"},
       {"/index.html", "/index.html"},
-      {"/share-view/", "/share-view/index.html"},
-      {"/share-view", "/share-view/index.html"},
-      {"/share-view/index.html", "/share-view/index.html"},
       {"/assets/index-abc123.js", "/assets/index-abc123.js"},
       {"/assets/missing-000.js", "/index.html"},
       {"/about", "/about.html"},
-      {"/canvas-runtime/bootstrap.js", "/canvas-runtime/bootstrap.js"},
+      // The canvas folders, in any spelling that names them, are not served here.
+      {"/share-view/", std::nullopt},
+      {"/share-view", std::nullopt},
+      {"/share-view/index.html", std::nullopt},
+      {"/canvas-runtime/bootstrap.js", std::nullopt},
+      {"/canvas-runtime/index.html", std::nullopt},
+      {"/%63anvas-runtime/index.html", std::nullopt},
+      {"/viewer/missing.js", std::nullopt},
+      {"/viewer", std::nullopt},
+      {"/viewers", "/index.html"},
       {"/my%20file.txt", "/my file.txt"},
       {"/some/client/route", "/index.html"},
       // Bad percent-encoding and NUL bytes name no file: the page answers.
@@ -127,8 +133,13 @@ TEST_F(ServeAsset, AppHostAnswersEveryPathAndAllowsOnlyItsOwnOrigin) {
     EXPECT_EQ(r.body, "<!doctype html><title>ZOQ Apps</title>") << url;
     EXPECT_EQ(r.content_type, "text/html; charset=utf-8") << url;
     EXPECT_EQ(header(r, "Access-Control-Allow-Origin"), "quillo://app") << url;
+    EXPECT_EQ(header(r, "Content-Security-Policy"), "frame-ancestors 'none'") << url;
+    EXPECT_EQ(header(r, "X-Frame-Options"), "DENY") << url;
   }
-  EXPECT_EQ(shell::serve_asset(bundle_, "quillo://app/share-view?guest=1").body, "share");
+  for (const char* url : {"quillo://app/share-view?guest=1", "quillo://app/canvas-runtime/index.html",
+                          "quillo://app/canvas-runtime/bootstrap.js"}) {
+    EXPECT_EQ(shell::serve_asset(bundle_, url).status, 404) << url;
+  }
 }
 
 TEST_F(ServeAsset, CanvasHostServesItsFoldersToAnyOriginAndNothingElse) {
@@ -138,6 +149,7 @@ TEST_F(ServeAsset, CanvasHostServesItsFoldersToAnyOriginAndNothingElse) {
   EXPECT_EQ(boot.content_type, "text/javascript; charset=utf-8");
   // Frames inside the canvas frame may be sandboxed (an opaque origin) and still load modules.
   EXPECT_EQ(header(boot, "Access-Control-Allow-Origin"), "*");
+  EXPECT_EQ(header(boot, "Content-Security-Policy"), "") << "canvas pages are framed by the workbench";
   EXPECT_EQ(shell::serve_asset(bundle_, "quillo://canvas/share-view/").body, "share");
   for (const char* url : {"quillo://canvas/", "quillo://canvas/index.html", "quillo://canvas/canvas-runtime/x.js",
                           "quillo://other/index.html", "https://app/index.html", ""}) {

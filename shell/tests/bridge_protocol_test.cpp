@@ -11,7 +11,8 @@ using shell::json;
 
 const std::string kSecret(64, 'a');
 
-std::string message(const json& fields) { return fields.dump(); }
+// What the page's bridge posts: the secret, then the JSON text.
+std::string signed_message(const json& fields) { return kSecret + fields.dump(); }
 
 TEST(DecodeBridgeMessage, AcceptsTheBridgesOwnMessages) {
   struct Case {
@@ -20,16 +21,15 @@ TEST(DecodeBridgeMessage, AcceptsTheBridgesOwnMessages) {
     std::string command;
     json args;
   } cases[] = {
-      {R"({"secret":")" + kSecret + R"(","id":1,"command":"fs.readTextFile","args":{"path":"/tmp/a"}})", 1,
-       "fs.readTextFile", {{"path", "/tmp/a"}}},
-      {R"({"secret":")" + kSecret + R"(","id":42,"command":"abort_build","args":{}})", 42, "abort_build",
-       json::object()},
+      {kSecret + R"({"id":1,"command":"fs.readTextFile","args":{"path":"/tmp/a"}})", 1, "fs.readTextFile",
+       {{"path", "/tmp/a"}}},
+      {kSecret + R"({"id":42,"command":"abort_build","args":{}})", 42, "abort_build", json::object()},
       // Missing or null args mean no arguments.
-      {R"({"secret":")" + kSecret + R"(","id":7,"command":"x"})", 7, "x", json::object()},
-      {R"({"secret":")" + kSecret + R"(","id":7,"command":"x","args":null})", 7, "x", json::object()},
+      {kSecret + R"({"id":7,"command":"x"})", 7, "x", json::object()},
+      {kSecret + R"({"id":7,"command":"x","args":null})", 7, "x", json::object()},
       // Key order does not matter once parsed.
-      {R"({"args":{"a":[1,2]},"command":"y","id":9007199254740991,"secret":")" + kSecret + R"("})",
-       9007199254740991ull, "y", {{"a", {1, 2}}}},
+      {kSecret + R"({"args":{"a":[1,2]},"command":"y","id":9007199254740991})", 9007199254740991ull, "y",
+       {{"a", {1, 2}}}},
   };
   for (const auto& c : cases) {
     const auto decoded = decode_bridge_message(c.text, kSecret);
@@ -41,27 +41,31 @@ TEST(DecodeBridgeMessage, AcceptsTheBridgesOwnMessages) {
 }
 
 TEST(DecodeBridgeMessage, RefusesMalformedMessagesAndAnswersOnlyProvenSenders) {
-  const std::string head = R"({"secret":")" + kSecret + R"(","id":5,)";
+  const std::string head = kSecret + R"({"id":5,)";
+  const std::string no_secret = "the bridge message does not carry the launch secret";
   struct Case {
     std::string text;
     std::string error;
     std::optional<uint64_t> reply_id;
   } cases[] = {
-      {"", "the bridge message is not valid JSON", std::nullopt},
-      {"not json", "the bridge message is not valid JSON", std::nullopt},
-      {"[1,2]", "the bridge message is not a JSON object", std::nullopt},
-      {"\"text\"", "the bridge message is not a JSON object", std::nullopt},
-      {R"({"id":1,"command":"x"})", "the bridge message does not carry the launch secret", std::nullopt},
-      {message({{"secret", "wrong"}, {"id", 1}, {"command", "x"}}), "the bridge message does not carry the launch secret",
-       std::nullopt},
-      {message({{"secret", 12}, {"id", 1}, {"command", "x"}}), "the bridge message does not carry the launch secret",
-       std::nullopt},
-      {message({{"secret", kSecret + "a"}, {"id", 1}, {"command", "x"}}),
-       "the bridge message does not carry the launch secret", std::nullopt},
-      {message({{"secret", kSecret}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
-      {message({{"secret", kSecret}, {"id", -1}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
-      {message({{"secret", kSecret}, {"id", 1.5}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
-      {message({{"secret", kSecret}, {"id", "1"}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
+      {"", no_secret, std::nullopt},
+      {"not json", no_secret, std::nullopt},
+      {R"({"id":1,"command":"x"})", no_secret, std::nullopt},
+      // The secret inside the JSON, as a field, is not the envelope.
+      {json({{"secret", kSecret}, {"id", 1}, {"command", "x"}}).dump(), no_secret, std::nullopt},
+      {std::string(kSecret.size() - 1, 'a'), no_secret, std::nullopt},
+      {std::string(kSecret.size(), 'b') + R"({"id":1,"command":"x"})", no_secret, std::nullopt},
+      {"b" + kSecret.substr(1) + R"({"id":1,"command":"x"})", no_secret, std::nullopt},
+      {kSecret, "the bridge message is not valid JSON", std::nullopt},
+      {kSecret + "not json", "the bridge message is not valid JSON", std::nullopt},
+      {kSecret + "[1,2]", "the bridge message is not a JSON object", std::nullopt},
+      {kSecret + "\"text\"", "the bridge message is not a JSON object", std::nullopt},
+      // One character more belongs to the JSON text, which then does not parse.
+      {kSecret + "a" + R"({"id":1,"command":"x"})", "the bridge message is not valid JSON", std::nullopt},
+      {signed_message({{"command", "x"}}), "the bridge message has no id", std::nullopt},
+      {signed_message({{"id", -1}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
+      {signed_message({{"id", 1.5}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
+      {signed_message({{"id", "1"}, {"command", "x"}}), "the bridge message has no id", std::nullopt},
       {head + R"("args":{}})", "the bridge message names no command", 5},
       {head + R"("command":"","args":{}})", "the bridge message names no command", 5},
       {head + R"("command":3,"args":{}})", "the bridge message names no command", 5},
@@ -70,8 +74,6 @@ TEST(DecodeBridgeMessage, RefusesMalformedMessagesAndAnswersOnlyProvenSenders) {
       // Unparseable after a proven prefix (a lone surrogate, truncation): answered to the sender.
       {head + R"("command":"x","args":{"t":"\ud800"}})", "the bridge message is not valid JSON", 5},
       {head + R"("command":"x","args":{)", "the bridge message is not valid JSON", 5},
-      // The prefix alone proves nothing when the secret in it is wrong.
-      {R"({"secret":"wrong","id":5,"command":"x","args":{)", "the bridge message is not valid JSON", std::nullopt},
   };
   for (const auto& c : cases) {
     const auto decoded = decode_bridge_message(c.text, kSecret);
@@ -79,22 +81,28 @@ TEST(DecodeBridgeMessage, RefusesMalformedMessagesAndAnswersOnlyProvenSenders) {
     EXPECT_EQ(decoded.error, c.error) << c.text;
     EXPECT_EQ(decoded.reply_id, c.reply_id) << c.text;
   }
+  EXPECT_EQ(decode_bridge_message(R"({"id":1,"command":"x"})", "").error, no_secret) << "no secret, no bridge";
 }
 
 TEST(DecodeBridgeMessage, RefusesHugeMessagesWithoutParsingThem) {
-  std::string huge = R"({"secret":")" + kSecret + R"(","id":77,"command":"fs.writeFile","args":{"data":")";
+  std::string huge = kSecret + R"({"id":77,"command":"fs.writeFile","args":{"data":")";
   huge.append(shell::kMaxBridgeMessageBytes, 'A');
   huge += R"("}})";
   const auto decoded = decode_bridge_message(huge, kSecret);
   EXPECT_FALSE(decoded.request);
   EXPECT_EQ(decoded.error, "the bridge message is too large");
   EXPECT_EQ(decoded.reply_id, 77u);
-  huge.replace(11, 1, "b");  // a byte of the secret
-  EXPECT_EQ(decode_bridge_message(huge, kSecret).reply_id, std::nullopt);
+  huge.replace(3, 1, "b");  // a byte of the secret
+  const auto unsigned_huge = decode_bridge_message(huge, kSecret);
+  EXPECT_EQ(unsigned_huge.error, "the bridge message does not carry the launch secret");
+  EXPECT_EQ(unsigned_huge.reply_id, std::nullopt);
+  // What a frame can post without the secret: refused unparsed, whatever it holds.
+  EXPECT_EQ(decode_bridge_message(std::string(60u << 20, '['), kSecret).error,
+            "the bridge message does not carry the launch secret");
 }
 
 TEST(DecodeBridgeMessage, DeepNestingIsRefusedOrAcceptedWithoutCrashing) {
-  const std::string deep = R"({"secret":")" + kSecret + R"(","id":3,"command":"x","args":{"a":)" +
+  const std::string deep = kSecret + R"({"id":3,"command":"x","args":{"a":)" +
                            std::string(100000, '[') + std::string(100000, ']') + "}}";
   const auto decoded = decode_bridge_message(deep, kSecret);
   EXPECT_TRUE(decoded.request || decoded.reply_id == 3u);
@@ -117,10 +125,12 @@ TEST(DeliveryScript, KeepsOrderAndEscapesPayloads) {
             "]);void 0;");
 }
 
-TEST(BridgeUserScript, CarriesTheSecretAndTheLocalFilePrefix) {
-  const std::string script = shell::bridge_user_script(kSecret);
+TEST(BridgeUserScript, CarriesTheSecretAndTheLocalFilePrefixWithItsOwnSecret) {
+  const std::string file_secret(64, 'f');
+  const std::string script = shell::bridge_user_script(kSecret, file_secret);
   EXPECT_NE(script.find("var secret = '" + kSecret + "';"), std::string::npos);
-  EXPECT_NE(script.find("'quillo://localfile/" + kSecret + "/'"), std::string::npos);
+  EXPECT_NE(script.find("'quillo://localfile/" + file_secret + "/'"), std::string::npos);
+  EXPECT_EQ(script.find("quillo://localfile/" + kSecret), std::string::npos);
   EXPECT_NE(script.find("handlers['quillo']"), std::string::npos);
   EXPECT_EQ(script.find('@'), std::string::npos) << "an unfilled placeholder";
 }

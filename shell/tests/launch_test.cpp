@@ -23,20 +23,45 @@ TEST(Launch, TheDriversFlagIsDroppedOnlyInAutomationMode) {
 TEST(Launch, ProfileFolders) {
   struct Case {
     const char* profile;
+    const char* cache_dir;
     const char* data_home;
     const char* cache_home;
     const char* data;
     const char* cache;
   } cases[] = {
-      {"", nullptr, nullptr, "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
-      {"", "/xdg/data", "/xdg/cache", "/xdg/data/com.x.y", "/xdg/cache/com.x.y"},
-      {"", "relative/data", "", "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
-      {"/p/EBWebView", "/xdg/data", nullptr, "/p/EBWebView", "/home/u/.cache/com.x.y"},
+      {"", "", nullptr, nullptr, "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
+      {"", "", "/xdg/data", "/xdg/cache", "/xdg/data/com.x.y", "/xdg/cache/com.x.y"},
+      {"", "", "relative/data", "", "/home/u/.local/share/com.x.y", "/home/u/.cache/com.x.y"},
+      {"/p/EBWebView", "", "/xdg/data", nullptr, "/p/EBWebView", "/home/u/.cache/com.x.y"},
+      {"/p/EBWebView", "/c/EBWebView", "/xdg/data", "/xdg/cache", "/p/EBWebView", "/c/EBWebView"},
   };
   for (const auto& c : cases) {
-    const auto dirs = shell::profile_dirs(c.profile, "com.x.y", c.data_home, c.cache_home, "/home/u");
+    const auto dirs = shell::profile_dirs(c.profile, c.cache_dir, "com.x.y", c.data_home, c.cache_home, "/home/u");
     EXPECT_EQ(dirs.data, c.data);
     EXPECT_EQ(dirs.cache, c.cache);
+  }
+}
+
+TEST(Launch, WebProcessLimitsAreChangedOnlyByTestsAndOnlyToPositiveNumbers) {
+  const shell::WebProcessLimits configured{2048, 4000};
+  struct Case {
+    bool automation;
+    const char* memory;
+    const char* unresponsive;
+    unsigned memory_mb;
+    unsigned unresponsive_ms;
+  } cases[] = {
+      {false, "512", "1000", 2048, 4000},
+      {true, "512", "1000", 512, 1000},
+      {true, nullptr, nullptr, 2048, 4000},
+      {true, "", "0", 2048, 4000},
+      {true, "-5", "12x", 2048, 4000},
+      {true, "99999999999", "3000", 2048, 3000},
+  };
+  for (const auto& c : cases) {
+    const auto limits = shell::web_process_limits(configured, c.automation, c.memory, c.unresponsive);
+    EXPECT_EQ(limits.memory_limit_mb, c.memory_mb) << c.memory;
+    EXPECT_EQ(limits.unresponsive_ms, c.unresponsive_ms) << c.unresponsive;
   }
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 const std::string kSecret(64, 'c');
+const std::string kFileSecret(64, 'f');
 
 // The parts of a page the script touches. `top` and `host` decide whether it installs itself.
 std::string stand_in_page(bool top, const char* host) {
@@ -21,7 +22,9 @@ std::string stand_in_page(bool top, const char* host) {
          "var navigator = { clipboard: { readText: function () { pasted.push(posted.length); return Promise.resolve('t'); } } };\n"
          "var webkit = { messageHandlers: { quillo: { postMessage: function (t) { posted.push(t); } } } };\n"
          "var queueMicrotask = function (f) { Promise.resolve().then(f); };\n"
-         "var console = { error: function (e) { log.push('console:' + e); } };\n";
+         "var console = { error: function (e) { log.push('console:' + e); } };\n"
+         // The JSON text of a posted message, after the secret it starts with.
+         "function body(t) { return JSON.parse(t.slice(" + std::to_string(kSecret.size()) + ")); }\n";
 }
 
 class BridgeScript : public ::testing::Test {
@@ -31,7 +34,7 @@ class BridgeScript : public ::testing::Test {
 
   void load(bool top = true, const char* host = "app") {
     run(stand_in_page(top, host));
-    run(shell::bridge_user_script(kSecret));
+    run(shell::bridge_user_script(kSecret, kFileSecret));
     // An installed bridge announces itself first; the tests below look at what follows.
     if (run("typeof window.__QUILLO__") == "object") {
       ready_message_ = run("posted.shift()");
@@ -99,7 +102,7 @@ TEST_F(BridgeScript, PostsTheEnvelopeTheShellDecodes) {
   EXPECT_EQ(a.request->args, shell::json({{"path", "/a"}}));
   EXPECT_EQ(b.request->args, shell::json::object());
   EXPECT_LT(a.request->id, b.request->id);
-  EXPECT_EQ(first.rfind(R"({"secret":")" + kSecret + R"(","id":)", 0), 0u) << "the prefix the shell reads on refusal";
+  EXPECT_EQ(first.rfind(kSecret + R"({"id":)", 0), 0u) << "the secret, then the id the shell reads on refusal";
 }
 
 TEST_F(BridgeScript, AnswersAndEventsReachThePageInIssueOrder) {
@@ -108,7 +111,7 @@ TEST_F(BridgeScript, AnswersAndEventsReachThePageInIssueOrder) {
     __QUILLO__.listen('build_progress', function (e) { log.push(e.event + ':' + e.payload.n); });
     __QUILLO__.invoke('a').then(function (v) { log.push('answer:' + v.ok); });
     __QUILLO__.invoke('b').catch(function (e) { log.push('error:' + e + ':' + typeof e); });
-    var ids = posted.map(function (t) { return JSON.parse(t).id; });
+    var ids = posted.map(function (t) { return body(t).id; });
     __QUILLO_DELIVER__([[1, 'build_progress', { n: 1 }], [0, ids[0], true, { ok: 'yes' }], [1, 'build_progress', { n: 2 }]]);
     __QUILLO_DELIVER__([[0, ids[1], false, 'command b not found'], [1, 'build_progress', { n: 3 }]]);
   )");
@@ -120,7 +123,7 @@ TEST_F(BridgeScript, SettlesEachCallOnceAndIgnoresUnknownIds) {
   load();
   run(R"(
     __QUILLO__.invoke('a').then(function (v) { log.push('a:' + v); });
-    var id = JSON.parse(posted[0]).id;
+    var id = body(posted[0]).id;
     __QUILLO_DELIVER__([[0, id + 100, true, 'stray'], [0, id, true, 1], [0, id, true, 2], [1, 'nobody', null]]);
   )");
   EXPECT_EQ(run("log.join('|')"), "a:1");
@@ -155,7 +158,7 @@ TEST_F(BridgeScript, RefusesWhatCannotBeSentWithATextRejection) {
 TEST_F(BridgeScript, ConvertsPathsToLocalFileUrls) {
   load();
   EXPECT_EQ(run("__QUILLO__.convertFileSrc('/home/u/My Icon#1.png')"),
-            "quillo://localfile/" + kSecret + "/%2Fhome%2Fu%2FMy%20Icon%231.png");
+            "quillo://localfile/" + kFileSecret + "/%2Fhome%2Fu%2FMy%20Icon%231.png");
 }
 
 TEST_F(BridgeScript, AnnouncesClipboardReadsBeforeMakingThem) {

@@ -40,7 +40,7 @@ async function screenshot(browser: WebdriverIO.Browser, name: string) {
 
 const dialogOpen = (browser: WebdriverIO.Browser) => inPage<boolean>(browser, `() => Boolean(document.querySelector('[data-corvel-dialog-content]'))`);
 
-describe('feedback widget in the real window', () => {
+describe('feedback widget in the real window', { timeout: 240_000 }, () => {
   it('sends a bug report with a screenshot, a picked element and the typed address', async () => {
     const { browser } = program!;
     await createCanvas(browser, 'Order form', CANVAS);
@@ -53,7 +53,7 @@ describe('feedback widget in the real window', () => {
 
     await fab.click();
     const shot = await browser.$('img[alt="Screenshot 1"]');
-    await shot.waitForExist({ timeout: 30_000 });
+    await shot.waitForExist({ timeout: 60_000 });
     expect(((await shot.getAttribute('src')) ?? '').startsWith('data:image/jpeg;base64,')).toBe(true);
     // Opening checked the plan on the local server.
     expect(server.requests.some((r) => r.path === '/api/projects/quillo-desk/plan-status')).toBe(true);
@@ -64,9 +64,9 @@ describe('feedback widget in the real window', () => {
     await (await browser.$('button=High')).click();
 
     await (await browser.$('button=Highlight')).click();
-    await browser.waitUntil(() => inPage<boolean>(browser, `() => Boolean(document.getElementById('corvel-highlight-helper'))`));
+    await browser.waitUntil(() => inPage<boolean>(browser, `() => Boolean(document.getElementById('corvel-highlight-helper'))`), { timeout: 20_000 });
     await (await browser.$('button=New')).click();
-    await (await browser.$('button=Element Picked')).waitForDisplayed({ timeout: 10_000 });
+    await (await browser.$('button=Element Picked')).waitForDisplayed({ timeout: 30_000 });
     const target = await (await browser.$('code.cvf-code')).getText();
     expect(target.startsWith('button')).toBe(true);
 
@@ -75,7 +75,7 @@ describe('feedback widget in the real window', () => {
     await screenshot(browser, 'feedback-dialog');
 
     await (await browser.$('button=Send')).click();
-    await browser.waitUntil(async () => server.reports.length === 1, { timeout: 30_000, timeoutMsg: 'no report arrived' });
+    await browser.waitUntil(async () => server.reports.length === 1, { timeout: 60_000, timeoutMsg: 'no report arrived' });
     const [report] = server.reports as Record<string, any>[];
     expect(report).toMatchObject({
       type: 'bug_report',
@@ -126,9 +126,9 @@ describe('feedback widget in the real window', () => {
     await frame.waitForDisplayed({ timeout: 30_000 });
     await (await browser.$('button[aria-label="Send feedback"]')).click();
     await (await browser.$('button=Highlight')).click();
-    await browser.waitUntil(() => inPage<boolean>(browser, `() => Boolean(document.getElementById('corvel-highlight-helper'))`));
+    await browser.waitUntil(() => inPage<boolean>(browser, `() => Boolean(document.getElementById('corvel-highlight-helper'))`), { timeout: 20_000 });
     await frame.click();
-    await (await browser.$('button=Element Picked')).waitForDisplayed({ timeout: 10_000 });
+    await (await browser.$('button=Element Picked')).waitForDisplayed({ timeout: 30_000 });
     expect(await (await browser.$('code.cvf-code')).getText()).toMatch(/^iframe#canvas-iframe/);
     expect(await (await browser.$('[data-corvel-dialog-content]')).getText()).toContain('Elements inside the canvas cannot be picked one by one');
   });

@@ -1,9 +1,10 @@
 // The packaged-app runtime started beside a manifest: its profile folder, read_manifest, the
 // storage of two apps kept apart, and its narrow page API.
-import { copyFileSync, existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, runtimeBinary, startProgram, type Program, type Sandbox } from './lib/session';
+import { inPage, makeSandbox, type Program, type Sandbox } from './lib/session';
+import { invoke, makeApp, refusal, startApp } from './lib/runtimeApp';
 
 let programs: Program[] = [];
 let sandbox: Sandbox | undefined;
@@ -16,18 +17,8 @@ afterEach(async () => {
   sandbox = undefined;
 });
 
-/** A packaged app: the runtime copied under the app's name into a folder of its own. */
-function makeApp(box: Sandbox, folder: string, manifest: string | null): string {
-  const dir = path.join(box.root, folder);
-  mkdirSync(dir, { recursive: true });
-  const exe = path.join(dir, 'ZOQ Apps Runtime');
-  copyFileSync(runtimeBinary, exe);
-  if (manifest !== null) writeFileSync(path.join(dir, 'manifest.json'), manifest);
-  return exe;
-}
-
 async function start(box: Sandbox, exe: string, env: Record<string, string> = {}): Promise<Program> {
-  const program = await startProgram({ binary: exe, sandbox: box, env: { MESA_SHADER_CACHE_DISABLE: 'true', ...env } });
+  const program = await startApp(box, exe, env);
   programs.push(program);
   return program;
 }
@@ -36,12 +27,6 @@ async function stop(program: Program) {
   await program.close();
   programs = programs.filter((p) => p !== program);
 }
-
-const invoke = <T = unknown>(program: Program, command: string, args: Record<string, unknown> = {}) =>
-  inPage<T>(program.browser, `(c, a) => window.__QUILLO__.invoke(c, a)`, command, args);
-
-const refusal = (program: Program, command: string, args: Record<string, unknown> = {}) =>
-  inPage<string>(program.browser, `(c, a) => window.__QUILLO__.invoke(c, a).then(() => 'resolved', (e) => String(e))`, command, args);
 
 describe('runtime beside a manifest', () => {
   it('uses the bundle id profile folder and answers read_manifest afresh, unchanged', async () => {

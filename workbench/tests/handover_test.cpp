@@ -10,69 +10,36 @@
 #include <mutex>
 #include <vector>
 
+#include "fake_app.hpp"
 #include "test_process.hpp"
 
+using testing_support::FakeApp;
 using testing_support::Process;
 using testing_support::TempDir;
 
 namespace {
-
-struct Emitted {
-  std::string event;
-  shell::json payload;
-  std::chrono::steady_clock::time_point at;
-};
-
-class RecordingApp : public shell::AppHandle {
- public:
-  void emit(const std::string& event, const shell::json& payload) override {
-    std::lock_guard lock(mutex_);
-    emitted_.push_back({event, payload, std::chrono::steady_clock::now()});
-    changed_.notify_all();
-  }
-  void post_to_main(std::function<void()> task) override { task(); }
-  void present_main_window() override { ++presented; }
-
-  // Waits (bounded, as a guard against hanging) until `count` events arrived.
-  std::vector<Emitted> wait_for(size_t count, std::chrono::seconds patience = std::chrono::seconds(10)) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, patience, [&] { return emitted_.size() >= count; });
-    return emitted_;
-  }
-  std::vector<Emitted> emitted() {
-    std::lock_guard lock(mutex_);
-    return emitted_;
-  }
-
-  int presented = 0;
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Emitted> emitted_;
-};
 
 void touch(const std::string& path) { std::ofstream(path) << "{}"; }
 
 }  // namespace
 
 TEST(SetupHook, SendsTheFileOnceAfterTheDelayExactlyAsGiven) {
-  auto app = std::make_shared<RecordingApp>();
+  auto app = std::make_shared<FakeApp>();
   const auto start = std::chrono::steady_clock::now();
   quillo::setup_hook(*app, std::string("relative dir/Mein Bild.zoqapp"));
-  const auto events = app->wait_for(1);
+  const auto events = app->wait_events(1);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "open-file");
   EXPECT_EQ(events[0].payload, "relative dir/Mein Bild.zoqapp");
   EXPECT_GE(events[0].at - start, quillo::kOpenFileDelay);
-  EXPECT_EQ(app->wait_for(2, std::chrono::seconds(2)).size(), 1u);  // never repeated
-  EXPECT_EQ(app->presented, 0);
+  EXPECT_EQ(app->wait_events(2, std::chrono::seconds(2)).size(), 1u);  // never repeated
+  EXPECT_EQ(app->presented(), 0);
 }
 
 TEST(SetupHook, WithoutAFileSendsNothing) {
-  RecordingApp app;
+  FakeApp app;
   quillo::setup_hook(app, std::nullopt);
-  EXPECT_EQ(app.wait_for(1, std::chrono::seconds(2)).size(), 0u);
+  EXPECT_EQ(app.wait_events(1, std::chrono::seconds(2)).size(), 0u);
 }
 
 TEST(FirstExistingArgument, SkipsTheProgramPathAndArgumentsThatNameNothing) {
@@ -124,10 +91,10 @@ TEST(FirstStartFile, RelativePathsAreMadeAbsoluteAgainstTheStartsOwnFolder) {
 }
 
 TEST(OnSecondInstance, PresentsTheWindowEvenWithoutAFile) {
-  RecordingApp app;
+  FakeApp app;
   quillo::on_second_instance(app, {"/usr/bin/quillo"}, "/");
-  EXPECT_EQ(app.presented, 1);
-  EXPECT_TRUE(app.emitted().empty());
+  EXPECT_EQ(app.presented(), 1);
+  EXPECT_TRUE(app.events().empty());
 }
 
 // Two real processes: the running workbench's answer to later starts from another folder.

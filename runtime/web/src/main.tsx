@@ -1,3 +1,19 @@
+// The packaged app's page. Order matters: the canvas globals first (the chart and icon bundles
+// and canvas code read them), then the data APIs, then the page.
+import 'virtual:tailwind-safelist.css';
+import { narrowReactDomGlobal, setCanvasGlobals } from './utils/runtimeDependencies';
 import { createRoot } from 'react-dom/client';
+import { installQuilloStorage } from '@quillo/common/storage/quilloStorage';
+import { App } from './App';
+import { installSharedApi } from './sharedApi';
 
-createRoot(document.getElementById('root')!).render(<main>App</main>);
+setCanvasGlobals();
+
+function start(): void {
+  narrowReactDomGlobal();
+  installQuilloStorage('app');
+  installSharedApi();
+  createRoot(document.getElementById('root')!).render(<App />);
+}
+
+start();

@@ -40,6 +40,15 @@ using CommandHandler =
 using SecondInstanceHandler =
     std::function<void(AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)>;
 
+// Limits of the web process that runs the page and the canvases in its frames. Past either, the
+// shell ends the web process and loads the page again.
+struct WebProcessLimits {
+  // Memory, in MiB, well below a desktop's.
+  unsigned memory_limit_mb = 2048;
+  // How long the web process may stay unresponsive, in milliseconds.
+  unsigned unresponsive_ms = 4000;
+};
+
 struct SingleInstanceConfig {
   SecondInstanceHandler on_second_instance;
 };
@@ -55,10 +64,13 @@ struct AppConfig {
   // Persistent web-view profile: browser storage lives here. Empty: the shell's default
   // (`$XDG_DATA_HOME/<identifier>`).
   std::string profile_dir;
+  // The web view's cache folder (HTTP and Cache API storage). Empty: `$XDG_CACHE_HOME/<identifier>`.
+  std::string cache_dir;
   // The program's resource folder (what the page's resource-folder query answers).
   std::string resource_dir;
   // Window icon: PNG bytes, may be empty.
   std::string window_icon_png;
+  WebProcessLimits web_process;
 };
 
 // The process's command line as the program should read it (program path first): under the

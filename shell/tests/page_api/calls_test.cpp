@@ -28,7 +28,7 @@ shell::PageApiContext context(const std::string& resource_dir = "/opt/quillo") {
 class PageApiCalls : public ::testing::Test {
  protected:
   TempDir tmp;
-  RecordingApp app;
+  FakeApp app;
   ScopedEnv home{"HOME", tmp.str("home")};
   ScopedEnv cache{"XDG_CACHE_HOME", tmp.str("cache")};
   ScopedEnv automation{"QUILLO_AUTOMATION", std::nullopt};
@@ -41,7 +41,7 @@ class PageApiCalls : public ::testing::Test {
 TEST_F(PageApiCalls, TextAndBytesRoundTripWithCreateReplaceAndAppend) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
   const std::string file = tmp.str("data/notes.txt");
-  fs::create_directories(tmp.path() / "data");
+  fs::create_directories(tmp.folder() / "data");
 
   EXPECT_TRUE(run(api, "fs.writeTextFile", {{"path", file}, {"contents", "héllo"}}).ok);
   EXPECT_TRUE(run(api, "fs.writeTextFile", {{"path", file}, {"contents", " world"}, {"append", true}}).ok);
@@ -67,7 +67,7 @@ TEST_F(PageApiCalls, TextAndBytesRoundTripWithCreateReplaceAndAppend) {
 
 TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  const fs::path dir = tmp.path() / "project";
+  const fs::path dir = tmp.folder() / "project";
   write_file(dir / "a.zoqapp", "alpha");
   write_file(dir / "B.ZOQAPP", "beta");
   write_file(dir / "c.quillodesk", "gamma");
@@ -106,7 +106,7 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
     EXPECT_EQ(a.value[i], (json{{"name", expected[i].name}, {"text", expected[i].text}, {"error", expected[i].error}}));
   }
 
-  write_file(tmp.path() / "home/p/one.TXT", "1");
+  write_file(tmp.folder() / "home/p/one.TXT", "1");
   EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", "p"}, {"extensions", {".txt"}}, {"maxBytes", 100},
                                            {"baseDir", "home"}}).value,
             (json{{{"name", "one.TXT"}, {"text", "1"}, {"error", nullptr}}}));
@@ -122,10 +122,10 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
 }
 
 TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
-  const fs::path home = tmp.path() / "home";
+  const fs::path home = tmp.folder() / "home";
   write_file(home / "mine.zoqapp", "mine");
-  write_file(tmp.path() / "outside.zoqapp", "secret");
-  fs::create_symlink(tmp.path() / "outside.zoqapp", home / "leak.zoqapp");
+  write_file(tmp.folder() / "outside.zoqapp", "secret");
+  fs::create_symlink(tmp.folder() / "outside.zoqapp", home / "leak.zoqapp");
   PageApi api(offering_everything(FsScope::HomeAndChosenFolders), context());
   const Answer a = run(api, "fs.readTextFiles", {{"path", "."}, {"extensions", {".zoqapp"}}, {"maxBytes", 100},
                                                   {"baseDir", "home"}});
@@ -137,7 +137,7 @@ TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
 
 TEST_F(PageApiCalls, ReadsRefuseDevicesAndFifosWithoutBlocking) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  fs::create_symlink("/dev/zero", tmp.path() / "zero.zoqapp");
+  fs::create_symlink("/dev/zero", tmp.folder() / "zero.zoqapp");
   ASSERT_EQ(::mkfifo(tmp.str("pipe.zoqapp").c_str(), 0600), 0);
   struct Case {
     std::string path, shown;
@@ -150,13 +150,13 @@ TEST_F(PageApiCalls, ReadsRefuseDevicesAndFifosWithoutBlocking) {
     }
     EXPECT_EQ(run(api, "fs.copyFile", {{"fromPath", c.path}, {"toPath", tmp.str("copy")}}).error(),
               "fs.copyFile: could not copy " + c.path + ": not a regular file");
-    EXPECT_FALSE(fs::exists(tmp.path() / "copy"));
+    EXPECT_FALSE(fs::exists(tmp.folder() / "copy"));
   }
 }
 
 TEST_F(PageApiCalls, FoldersRecursiveRemoveRenameCopyExists) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  const fs::path root = tmp.path() / "project";
+  const fs::path root = tmp.folder() / "project";
   EXPECT_FALSE(run(api, "fs.mkdir", {{"path", (root / "a/b").string()}}).ok);  // no parents without recursive
   EXPECT_TRUE(run(api, "fs.mkdir", {{"path", (root / "a/b").string()}, {"recursive", true}}).ok);
   EXPECT_TRUE(run(api, "fs.mkdir", {{"path", (root / "a/b").string()}, {"recursive", true}}).ok);
@@ -196,13 +196,13 @@ TEST_F(PageApiCalls, FoldersRecursiveRemoveRenameCopyExists) {
 
 TEST_F(PageApiCalls, BaseDirResolvesRelativePathsAgainstKnownFolders) {
   PageApi api(offering_everything(FsScope::Anywhere), context(tmp.str("res")));
-  write_file(tmp.path() / "res/tools/info.txt", "resource");
+  write_file(tmp.folder() / "res/tools/info.txt", "resource");
   EXPECT_EQ(run(api, "fs.readTextFile", {{"path", "tools/info.txt"}, {"baseDir", "resource"}}).value, "resource");
 
   EXPECT_TRUE(run(api, "fs.mkdir", {{"path", ""}, {"baseDir", "appCache"}, {"recursive", true}}).ok == false);
   EXPECT_TRUE(run(api, "fs.mkdir", {{"path", "."}, {"baseDir", "appCache"}, {"recursive", true}}).ok);
   EXPECT_TRUE(run(api, "fs.writeTextFile", {{"path", "build-log.txt"}, {"contents", "x"}, {"baseDir", "appCache"}}).ok);
-  EXPECT_EQ(read_file(tmp.path() / "cache/com.brevaneworks.zoqapps/build-log.txt"), "x");
+  EXPECT_EQ(read_file(tmp.folder() / "cache/com.brevaneworks.zoqapps/build-log.txt"), "x");
   EXPECT_EQ(run(api, "path.appCacheDir").value, tmp.str("cache/com.brevaneworks.zoqapps"));
   EXPECT_EQ(run(api, "path.resourceDir").value, tmp.str("res"));
   EXPECT_EQ(run(api, "path.homeDir").value, tmp.str("home"));
@@ -215,23 +215,23 @@ TEST_F(PageApiCalls, BaseDirResolvesRelativePathsAgainstKnownFolders) {
 
 TEST_F(PageApiCalls, ParentStepsAreRefusedAndNothingIsDone) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  fs::create_directories(tmp.path() / "a");
+  fs::create_directories(tmp.folder() / "a");
   const std::string sneaky = tmp.str("a/../escaped.txt");
   const Answer write = run(api, "fs.writeTextFile", {{"path", sneaky}, {"contents", "x"}});
   EXPECT_EQ(write.error(), "fs.writeTextFile: path holds a parent-folder step (\"..\"), which is not allowed: " + sneaky);
-  EXPECT_FALSE(fs::exists(tmp.path() / "escaped.txt"));
+  EXPECT_FALSE(fs::exists(tmp.folder() / "escaped.txt"));
   EXPECT_FALSE(run(api, "fs.mkdir", {{"path", "../x"}, {"baseDir", "home"}, {"recursive", true}}).ok);
-  EXPECT_FALSE(fs::exists(tmp.path() / "x"));
+  EXPECT_FALSE(fs::exists(tmp.folder() / "x"));
   EXPECT_FALSE(run(api, "fs.rename", {{"oldPath", tmp.str("a")}, {"newPath", tmp.str("a/../b")}}).ok);
-  EXPECT_TRUE(fs::exists(tmp.path() / "a"));
+  EXPECT_TRUE(fs::exists(tmp.folder() / "a"));
 }
 
 TEST_F(PageApiCalls, HomeScopeRefusesPathsOutsideAndLinksLeavingIt) {
-  const fs::path home = tmp.path() / "home";
+  const fs::path home = tmp.folder() / "home";
   fs::create_directories(home);
-  fs::create_directories(tmp.path() / "homeX");
-  fs::create_directory_symlink(tmp.path() / "homeX", home / "out");
-  fs::create_symlink(tmp.path() / "planted.txt", home / "dangling");
+  fs::create_directories(tmp.folder() / "homeX");
+  fs::create_directory_symlink(tmp.folder() / "homeX", home / "out");
+  fs::create_symlink(tmp.folder() / "planted.txt", home / "dangling");
   PageApi api(offering_everything(FsScope::HomeAndChosenFolders), context());
 
   EXPECT_TRUE(run(api, "fs.writeTextFile", {{"path", (home / "ok.txt").string()}, {"contents", "fine"}}).ok);
@@ -242,9 +242,9 @@ TEST_F(PageApiCalls, HomeScopeRefusesPathsOutsideAndLinksLeavingIt) {
     fs::path must_not_exist;
   };
   const Case refused[] = {
-      {tmp.str("homeX/a.txt"), tmp.path() / "homeX/a.txt"},
-      {(home / "out/b.txt").string(), tmp.path() / "homeX/b.txt"},
-      {(home / "dangling").string(), tmp.path() / "planted.txt"},
+      {tmp.str("homeX/a.txt"), tmp.folder() / "homeX/a.txt"},
+      {(home / "out/b.txt").string(), tmp.folder() / "homeX/b.txt"},
+      {(home / "dangling").string(), tmp.folder() / "planted.txt"},
   };
   for (const Case& c : refused) {
     const Answer a = run(api, "fs.writeTextFile", {{"path", c.path}, {"contents", "x"}});
@@ -260,12 +260,12 @@ TEST_F(PageApiCalls, HomeScopeRefusesPathsOutsideAndLinksLeavingIt) {
 }
 
 TEST_F(PageApiCalls, ScriptedOpenDialogAdmitsTheChosenFolderWithItsDirectEntries) {
-  const fs::path shared = tmp.path() / "shared";
+  const fs::path shared = tmp.folder() / "shared";
   write_file(shared / "log.txt", "entry");
   write_file(shared / "sub/deeper.txt", "deep");
-  const fs::path answers = tmp.path() / "answers.json";
+  const fs::path answers = tmp.folder() / "answers.json";
   write_file(answers, json::array({{{"dialog", "open"}, {"answer", shared.string()}}}).dump());
-  const fs::path requests = tmp.path() / "dialogs.log";
+  const fs::path requests = tmp.folder() / "dialogs.log";
   ScopedEnv on{"QUILLO_AUTOMATION", "1"};
   ScopedEnv script{"QUILLO_TEST_DIALOG_ANSWERS", answers.string()};
   ScopedEnv log{"QUILLO_TEST_DIALOG_LOG", requests.string()};
@@ -286,7 +286,7 @@ TEST_F(PageApiCalls, ScriptedOpenDialogAdmitsTheChosenFolderWithItsDirectEntries
 }
 
 TEST_F(PageApiCalls, ScriptedDialogsAnswerInOrderAndCheckTheirKind) {
-  const fs::path answers = tmp.path() / "answers.json";
+  const fs::path answers = tmp.folder() / "answers.json";
   write_file(answers, R"([{"dialog":"open","answer":["/a","/b"]},{"dialog":"open","answer":null},
     {"dialog":"save","answer":"/x/out.zoqapp"},{"dialog":"ask","answer":false},{"dialog":"confirm","answer":true},
     {"dialog":"message"},{"dialog":"save","answer":null}])");
@@ -306,7 +306,7 @@ TEST_F(PageApiCalls, ScriptedDialogsAnswerInOrderAndCheckTheirKind) {
 }
 
 TEST_F(PageApiCalls, ShellOpenRecordsAdmittedTargetsInAutomationMode) {
-  const fs::path opened = tmp.path() / "opened.log";
+  const fs::path opened = tmp.folder() / "opened.log";
   ScopedEnv on{"QUILLO_AUTOMATION", "1"};
   ScopedEnv record{"QUILLO_TEST_SHELL_OPEN_LOG", opened.string()};
   PageApi api(offering_everything(FsScope::Anywhere), context());
@@ -354,9 +354,9 @@ TEST_F(PageApiCalls, RefusedCallsNameModuleAndCallAndDoNothing) {
 TEST_F(PageApiCalls, EventsAppAndArgumentErrors) {
   PageApi api(offering_everything(FsScope::Anywhere), context());
   EXPECT_TRUE(run(api, "event.emit", {{"event", "canvas-saved"}, {"payload", {{"id", "1"}}}}).ok);
-  ASSERT_EQ(app.events.size(), 1u);
-  EXPECT_EQ(app.events[0].first, "canvas-saved");
-  EXPECT_EQ(app.events[0].second, json({{"id", "1"}}));
+  ASSERT_EQ(app.events().size(), 1u);
+  EXPECT_EQ(app.events()[0].event, "canvas-saved");
+  EXPECT_EQ(app.events()[0].payload, json({{"id", "1"}}));
   EXPECT_FALSE(run(api, "event.emit", {{"event", ""}}).ok);
 
   EXPECT_EQ(run(api, "app.getName").value, "ZOQ Apps");

@@ -40,8 +40,8 @@ TEST(FsScope, WithinComparesWholeComponents) {
 
 TEST(FsScope, ResolveLinksFollowsEveryLinkIncludingDanglingOnes) {
   TempDir t;
-  const fs::path home = t.path() / "home";
-  const fs::path outside = t.path() / "outside";
+  const fs::path home = t.folder() / "home";
+  const fs::path outside = t.folder() / "outside";
   fs::create_directories(home / "real");
   fs::create_directories(outside);
   fs::create_directory_symlink(outside, home / "escape");
@@ -59,13 +59,13 @@ TEST(FsScope, ResolveLinksFollowsEveryLinkIncludingDanglingOnes) {
 
 TEST(FsScope, HomeScopeRefusesEscapesAndAdmitsChosenFoldersDirectEntriesOnly) {
   TempDir t;
-  const fs::path home = t.path() / "user";
-  const fs::path twin = t.path() / "userX";
-  const fs::path chosen = t.path() / "shared";
+  const fs::path home = t.folder() / "user";
+  const fs::path twin = t.folder() / "userX";
+  const fs::path chosen = t.folder() / "shared";
   fs::create_directories(home);
   fs::create_directories(twin);
   fs::create_directories(chosen / "sub");
-  fs::create_directory_symlink(t.path(), home / "up");
+  fs::create_directory_symlink(t.folder(), home / "up");
 
   FsScopeState scope(shell::FsScope::HomeAndChosenFolders, home.string());
   const auto allows = [&](const fs::path& p) { return scope.allows(*resolve_links(p)); };
@@ -81,7 +81,7 @@ TEST(FsScope, HomeScopeRefusesEscapesAndAdmitsChosenFoldersDirectEntriesOnly) {
   EXPECT_TRUE(allows(chosen / "sub"));
   EXPECT_TRUE(allows(chosen / "new.txt"));
   EXPECT_FALSE(allows(chosen / "sub" / "deeper.txt"));
-  EXPECT_FALSE(allows(t.path()));
+  EXPECT_FALSE(allows(t.folder()));
 
   scope.admit_file(twin / "one.txt");
   EXPECT_TRUE(allows(twin / "one.txt"));

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the page-API tests: temp folders, a recording AppHandle, and a blocking call.
+// Helpers for the page-API tests: temp folders, the fake program, and a blocking call.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "shell/app_handle.hpp"
+#include "fake_app.hpp"
+#include "temp_dir.hpp"
 #include "shell/page_api.hpp"
 
 namespace page_api_test {
@@ -21,23 +23,7 @@ namespace page_api_test {
 namespace fs = std::filesystem;
 using shell::json;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quillo-pageapi-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-    path_ = fs::canonical(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string str(const std::string& rel = "") const { return rel.empty() ? path_.string() : (path_ / rel).string(); }
-
- private:
-  fs::path path_;
-};
+using testing_support::TempDir;
 
 inline void write_file(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -75,13 +61,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-class RecordingApp : public shell::AppHandle {
- public:
-  void emit(const std::string& event, const json& payload) override { events.emplace_back(event, payload); }
-  void post_to_main(std::function<void()> task) override { task(); }
-  void present_main_window() override {}
-  std::vector<std::pair<std::string, json>> events;
-};
+using testing_support::FakeApp;
 
 struct Answer {
   bool ok = false;

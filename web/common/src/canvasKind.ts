@@ -23,6 +23,15 @@ export const SCRIPT_SIGNALS = /=>|\bfunction\b|className=/;
 // One comment and the white space after it; applied repeatedly to strip a leading run.
 const LEADING_HTML_COMMENT = /^<!--[\s\S]*?-->\s*/;
 
+// Script and style elements of a fragment (one left open runs to the end of the text): what is
+// written inside them is the page's own script or style, not a sign of a component.
+const SCRIPT_AND_STYLE_ELEMENTS = /<(script|style)\b[^>]*>[\s\S]*?(?:<\/\1\s*>|$)/gi;
+
+/** The text outside `<script>` and `<style>` elements. */
+export function outsideScriptAndStyle(text: string): string {
+  return text.replace(SCRIPT_AND_STYLE_ELEMENTS, ' ');
+}
+
 export function detectCanvasKind(code?: string | null): CanvasKind {
   let text = String(code ?? '');
   if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
@@ -34,7 +43,10 @@ export function detectCanvasKind(code?: string | null): CanvasKind {
   }
 
   if (HTML_DOCUMENT_START.test(text)) return 'html';
-  if (COMPONENT_SIGNALS.some((signal) => signal.test(text))) return 'component';
-  if (text.startsWith('<') && HTML_FRAGMENT_START.test(text) && !SCRIPT_SIGNALS.test(text)) return 'html';
+  // A fragment's inline scripts (arrows, functions, even exports) are the page's own.
+  const fragment = text.startsWith('<') && HTML_FRAGMENT_START.test(text);
+  const probe = fragment ? outsideScriptAndStyle(text) : text;
+  if (COMPONENT_SIGNALS.some((signal) => signal.test(probe))) return 'component';
+  if (fragment && !SCRIPT_SIGNALS.test(probe)) return 'html';
   return 'component';
 }

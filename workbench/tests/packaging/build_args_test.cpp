@@ -9,8 +9,8 @@
 namespace quillo::packaging {
 namespace {
 
-using testing::Entry;
-using testing::FakeApp;
+using testing_support::Entry;
+using testing_support::FakeApp;
 
 const std::string kPkgPrefix = "invalid args `steps` for command `package_canvas`: ";
 const std::string kStep = R"(["preparing", "/bin/true", []])";

@@ -18,9 +18,9 @@
 namespace quillo::packaging {
 namespace {
 
-using testing::Entry;
-using testing::FakeApp;
-using testing::TempDir;
+using testing_support::Entry;
+using testing_support::FakeApp;
+using testing_support::TempDir;
 using Triple = std::vector<std::string>;
 
 std::vector<Triple> triples(const std::vector<Entry>& events) {

@@ -15,8 +15,8 @@
 namespace quillo::packaging {
 namespace {
 
-using testing::FakeApp;
-using testing::TempDir;
+using testing_support::FakeApp;
+using testing_support::TempDir;
 
 Result<int> run_sh(FakeApp& app, BuildAbort& abort, const std::string& script) {
   return run_streaming(app, abort, {"/bin/sh", {"-c", script}, std::nullopt}, "building");

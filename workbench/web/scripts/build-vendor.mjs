@@ -185,16 +185,26 @@ async function buildTailwind(outFile) {
   });
 }
 
-export async function buildVendor(outDir) {
+/**
+ * The pinned library files under their fixed names in `vendorDir` (the compiler, React, the chart
+ * and icon bundles, prop-types) and `esm/classnames.js`. The packaged app's page uses these too.
+ */
+export async function copyPinnedLibraries(vendorDir) {
   await checkVersions();
-  const runtimeDir = path.join(outDir, 'canvas-runtime');
-  const vendorDir = path.join(runtimeDir, 'vendor');
   const esmDir = path.join(vendorDir, 'esm');
   await fs.mkdir(esmDir, { recursive: true });
   await Promise.all([
     ...COPIES.map(([name, from, to]) => fs.copyFile(path.join(packageDir(name), from), path.join(vendorDir, to))),
-    writeImportMapModules(esmDir),
     buildClassnames(esmDir),
+  ]);
+}
+
+export async function buildVendor(outDir) {
+  const runtimeDir = path.join(outDir, 'canvas-runtime');
+  const vendorDir = path.join(runtimeDir, 'vendor');
+  await copyPinnedLibraries(vendorDir);
+  await Promise.all([
+    writeImportMapModules(path.join(vendorDir, 'esm')),
     buildTailwind(path.join(runtimeDir, 'tailwindcss.js')),
   ]);
 }

@@ -6,7 +6,8 @@ export type RuntimeDependencyErrorCode =
   | 'script_load_failed'
   | 'babel_unavailable'
   | 'runtime_libraries_unavailable'
-  | 'external_dependency_load_failed';
+  | 'external_dependency_load_failed'
+  | 'project_file_not_pasted';
 
 export type ComponentExecutionErrorCode = 'component_execution_error' | 'transpile_failed' | 'execution_failed';
 
@@ -55,6 +56,8 @@ export const MESSAGES = {
   executionFailed: 'Unable to execute the rendered component.',
   scriptLoadFailed: (src: string) => `Failed to load ${src}`,
   externalDependency: (name: string) => `Unable to load external dependency "${name}".`,
+  projectFileNotPasted: (name: string) =>
+    `The code imports "${name}", a file of its author's project that was not pasted: only this one file is here.`,
 } as const;
 
 function messageOf(value: unknown): string | null {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cdnModuleUrl, describeDependencySource, extractRequiredModules, stripClientDirectives } from './modules';
+import { cdnModuleUrl, describeDependencySource, extractRequiredModules, isProjectFileModule, isStyleSheetModule, stripClientDirectives } from './modules';
 
 describe('extractRequiredModules', () => {
   it.each([
@@ -60,5 +60,28 @@ describe('describeDependencySource', () => {
 describe('cdnModuleUrl', () => {
   it('keeps react and react-dom out of the fetched bundle', () => {
     expect(cdnModuleUrl('date-fns', 'https://esm.sh/')).toBe('https://esm.sh/date-fns?external=react,react-dom');
+  });
+});
+
+describe('modules that are never fetched', () => {
+  it.each([
+    // [specifier, style sheet (empty module), project file (the render fails at once)]
+    ['./App.css', true, false],
+    ['tailwindcss/tailwind.css', true, false],
+    ['../styles/Main.CSS', true, false],
+    ['./theme.css?inline', true, false],
+    ['../components/LengthTab', false, true],
+    ['./App', false, true],
+    ['/src/utils/format', false, true],
+    ['.', false, true],
+    ['@/hooks/useTabs', false, true],
+    ['@/components/ui/button', false, false],
+    ['@/lib/utils', false, false],
+    ['@scope/pkg', false, false],
+    ['left-pad', false, false],
+    ['css-in-js', false, false],
+    ['react-dom/client', false, false],
+  ])('%s: style sheet %s, project file %s', (name, styleSheet, projectFile) => {
+    expect([isStyleSheetModule(name), isProjectFileModule(name)]).toEqual([styleSheet, projectFile]);
   });
 });

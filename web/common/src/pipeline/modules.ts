@@ -33,6 +33,25 @@ export function hasLocalEsmModule(name: string): boolean {
   return Object.prototype.hasOwnProperty.call(LOCAL_ESM_MODULES, name);
 }
 
+/**
+ * A style sheet (`import './App.css'`, `import 'tailwindcss/tailwind.css'`): the frame styles
+ * canvases with its own utility CSS, so such an import is an empty module, never fetched.
+ */
+export function isStyleSheetModule(name: string): boolean {
+  return /\.css(?:[?#].*)?$/i.test(name);
+}
+
+/**
+ * A file of the project the component was copied from (`./App`, `../components/Chart`,
+ * `/src/util`, or a `@/` path other than the shims): only the pasted file is here, and a CDN
+ * would answer such a path with something unrelated, so it is never fetched.
+ */
+export function isProjectFileModule(name: string): boolean {
+  if (isStyleSheetModule(name)) return false;
+  if (name === '.' || name === '..' || /^\.{0,2}\//.test(name)) return true;
+  return name.startsWith('@/') && !isShadcnUiModule(name) && name !== SHADCN_UTILS_MODULE;
+}
+
 // A leading run of "use client" / "use server" directives, the byte-order mark included in the
 // white space before it.
 const CLIENT_DIRECTIVES = /^[\s\uFEFF]*(?:(['"])use (?:client|server)\1\s*;?\s*)+/i;

@@ -9,7 +9,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { FrameToHostMessage, LoadReport } from '../frame/protocol';
 import { launchChromium, type TestBrowser } from '../testing/chromium';
-import { frameOriginEnv, startStaticServer, startTwoOriginServer, type StaticServer, type TwoOriginServer } from '../testing/staticServer';
+import { MESSAGES } from './errors';
+import { frameOriginEnv, startTwoOriginServer, type TwoOriginServer } from '../testing/staticServer';
 import { startStandInCdn, type StandInCdn } from '../testing/standInCdn';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../../..');
@@ -69,9 +70,13 @@ interface Session {
 let keyCounter = 0;
 const terminal = (m: FrameToHostMessage[]) => m.some((x) => x.type === 'rendered' || x.type === 'error');
 
-async function openFrame(options: { canvas?: StaticServer; offline?: boolean } = {}): Promise<Session> {
-  const canvas = options.canvas ?? servers.canvas;
+/** `missing`: paths of the canvas origin that answer 404 for this page. */
+async function openFrame(options: { offline?: boolean; missing?: string[] } = {}): Promise<Session> {
+  const canvas = servers.canvas;
   const page = await browser.newPage();
+  for (const pathname of options.missing ?? []) {
+    await page.route(canvas.url(pathname), (route) => route.fulfill({ status: 404, body: 'gone' }));
+  }
   const foreignRequests: string[] = [];
   const allowed = [servers.app.origin, canvas.origin];
   if (options.offline) {
@@ -219,6 +224,13 @@ export default function App() { return <div><p id="out">{shout(greet('you') + pu
   },
 ];
 
+RENDERING.push({
+  name: 'side-effect imports of style sheets, by path and by package, are empty modules',
+  code: `import React from 'react';\nimport './App.css';\nimport 'tailwindcss/tailwind.css';\nimport styles from './Card.module.css';\nexport default () => <p id="out">{typeof styles}</p>;`,
+  dependencies: [['react', 'runtime', 'loaded']],
+  shows: ['#out', 'object'],
+});
+
 describe('component canvases that render', () => {
   let session: Session;
   beforeAll(async () => {
@@ -293,6 +305,17 @@ describe('component canvases that fail', () => {
   afterAll(async () => {
     await session.page.close();
   });
+
+  it.each(['../components/LengthTab', './App', '/src/utils/format', '@/hooks/useTabs'])(
+    'an import of the project file %s fails at once, naming it, and fetches nothing',
+    async (file) => {
+      const before = cdn.requests.length;
+      const messages = await session.render(`import React from 'react';\nimport Part from '${file}';\nimport pad from 'tiny-format';\nexport default () => <Part />;`);
+      expect(types(messages)).toEqual(['loadReport', 'error']);
+      expect(messages.at(-1)).toEqual({ type: 'error', message: MESSAGES.projectFileNotPasted(file) });
+      expect(cdn.requests.length).toBe(before);
+    },
+  );
 
   it('a compile error: loadReport with no dependencies and status "error", then error; no loadingLibs', async () => {
     const messages = await session.render(`import x from 'tiny-format';\nexport default function A() { return <div>; }`);
@@ -424,24 +447,15 @@ export default App;`);
     } else if (cdnBody !== null) {
       cdn.setScript(BABEL_CDN_PATH, { body: cdnBody });
     }
-    const canvas = await startStaticServer({
-      root: dist,
-      allow: ['/canvas-runtime/'],
-      routes: { '/canvas-runtime/vendor/babel.min.js': { body: 'gone', status: 404 } },
-    });
-    try {
-      const session = await openFrame({ canvas });
-      const messages = await session.render(`export default () => <p id="out">compiled</p>;`);
-      if (renders) {
-        expect(types(messages)).toEqual(['loadReport', 'rendered']);
-      } else {
-        expect(types(messages)).toEqual(['loadReport', 'error']);
-        expect(reportOf(messages).error).toBe(`Unable to load the Babel runtime.\n\nFailed to load ${cdn.scriptBaseUrl}/${BABEL_CDN_PATH}`);
-      }
-      await session.page.close();
-    } finally {
-      await canvas.close();
+    const session = await openFrame({ missing: ['/canvas-runtime/vendor/babel.min.js'] });
+    const messages = await session.render(`export default () => <p id="out">compiled</p>;`);
+    if (renders) {
+      expect(types(messages)).toEqual(['loadReport', 'rendered']);
+    } else {
+      expect(types(messages)).toEqual(['loadReport', 'error']);
+      expect(reportOf(messages).error).toBe(`Unable to load the Babel runtime.\n\nFailed to load ${cdn.scriptBaseUrl}/${BABEL_CDN_PATH}`);
     }
+    await session.page.close();
   });
 
   it('an overtaken render neither posts nor mounts', async () => {

@@ -15,7 +15,9 @@ import {
   extractRequiredModules,
   hasLocalEsmModule,
   isKnownLib,
+  isProjectFileModule,
   isShadcnUiModule,
+  isStyleSheetModule,
 } from './modules';
 import type { ReactDomClientLike, ReactLike } from './reactTypes';
 import { SHADCN_UTILS } from './shims/cn';
@@ -286,9 +288,12 @@ export function createPipeline(options: PipelineOptions) {
     return global === undefined || global === null ? null : global;
   }
 
+  // Style sheets are empty modules and project files fail the render: neither is ever fetched.
+  const isLocalOnly = (name: string) => isStyleSheetModule(name) || isProjectFileModule(name);
+
   function getUnknownModules(transpiledCode: string): string[] {
     return extractRequiredModules(transpiledCode).filter(
-      (name) => !isKnownLib(name) && !libraryCache.has(name) && !isShadcnUiModule(name),
+      (name) => !isKnownLib(name) && !libraryCache.has(name) && !isShadcnUiModule(name) && !isLocalOnly(name),
     );
   }
 
@@ -387,7 +392,13 @@ export function createPipeline(options: PipelineOptions) {
         check();
       }
       const transpiled = transpileComponentCode(code, babel);
-      const required = extractRequiredModules(transpiled);
+      const allRequired = extractRequiredModules(transpiled);
+      const projectFile = allRequired.find(isProjectFileModule);
+      if (projectFile !== undefined) {
+        throw new RuntimeDependencyError(MESSAGES.projectFileNotPasted(projectFile), { code: 'project_file_not_pasted' });
+      }
+      // Style sheets are left out of the report: nothing is loaded for them.
+      const required = allRequired.filter((name) => !isStyleSheetModule(name));
       if (options.runtimeLibraries === 'when-required' && required.some((name) => RUNTIME_LIBRARY_MODULES.includes(name))) {
         await ensureRuntimeLibrariesReady();
         check();
@@ -409,7 +420,9 @@ export function createPipeline(options: PipelineOptions) {
       await loadUnknownModules(unknown, report, hooks, check);
       check();
       const requireFn: RequireFn = (name) =>
-        resolveRuntimeLibrary(name) ?? (options.missingModule === 'proxy' ? createMissingLibraryProxy(name) : {});
+        isStyleSheetModule(name)
+          ? {}
+          : (resolveRuntimeLibrary(name) ?? (options.missingModule === 'proxy' ? createMissingLibraryProxy(name) : {}));
       const component = executeComponentCode(transpiled, requireFn, react.React);
       check();
       if (!isRenderableComponent(component)) return fail(options.noComponentMessage);
@@ -421,26 +434,8 @@ export function createPipeline(options: PipelineOptions) {
     }
   }
 
-  return {
-    options,
-    libraryCache,
-    shadcnUiProxies,
-    ensureReact,
-    ensureBabelReady,
-    ensureRuntimeLibrariesReady,
-    warmUp,
-    transpileComponentCode: async (code: string) => transpileComponentCode(code, await ensureBabelReady()),
-    getUnknownModules,
-    describeDependencySource: sourceOf,
-    loadLibraryFromCDN,
-    resolveRuntimeLibrary,
-    createShadcnUiProxy,
-    createMissingLibraryProxy,
-    executeComponentCode: (transpiledCode: string, requireFn: RequireFn) =>
-      executeComponentCode(transpiledCode, requireFn, currentReact()),
-    isRenderableComponent,
-    loadComponent,
-  };
+  // What hosts use; the steps above stay inside.
+  return { loadComponent, warmUp };
 }
 
 export type Pipeline = ReturnType<typeof createPipeline>;

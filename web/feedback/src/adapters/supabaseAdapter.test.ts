@@ -106,7 +106,7 @@ describe('hosted adapter: sending a report', () => {
   it('keeps a screenshot inline when its upload is refused', async () => {
     service.faults.push({ path: /^\/storage\//, answer: { status: 500, body: 'oops' } });
     const result = await adapter.submit(event({ screenshots: [PNG] }));
-    expect(result.success).toBe(true);
+    expect(result).toEqual({ success: true, id: expect.any(String) });
     expect(service.tables.feedback[0].screenshots).toEqual([PNG]);
   });
 

@@ -97,6 +97,9 @@ export async function startStandIn(handle: Handler, port = 0): Promise<StandInSe
       res.end(answer.body ?? '');
     });
   });
+  // Idle connections are closed by the client first (Node's fetch after 4 s); a server closing
+  // at the same moment would fail the request that reuses the connection.
+  server.keepAliveTimeout = 60_000;
   const sockets = new WebSocketServer({ server });
   for (let attempt = 0; ; attempt++) {
     try {

@@ -4,7 +4,7 @@ import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromiu
 import { startStaticServer, type StaticServer } from '@quillo/common/testing/staticServer';
 import { buildShareLink, toBase64Url } from '../../src/sharing/shareLink';
 import { decodeFragment, INVALID_LINK_TEXT, kindOf, pageTitle } from '../shareView';
-import { buildSite } from './pages';
+import { publishSite, type Site } from './pages';
 
 const b64url = (bytes: Uint8Array | string) => Buffer.from(bytes).toString('base64url');
 const payload = (value: unknown) => b64url(JSON.stringify(value));
@@ -62,7 +62,7 @@ describe('kindOf', () => {
 });
 
 describe('the share-view page in Chromium', () => {
-  let site: Awaited<ReturnType<typeof buildSite>>;
+  let site: Site;
   let server: StaticServer;
   let cdn: StaticServer;
   let browser: TestBrowser;
@@ -70,15 +70,14 @@ describe('the share-view page in Chromium', () => {
   beforeAll(async () => {
     // No test reaches the internet: the CDNs are a stand-in that serves nothing.
     cdn = await startStaticServer({ routes: {} });
-    site = await buildSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin, VITE_MAKER_WEB_ADDRESS: 'maker.example' });
-    server = await startStaticServer({ root: site.dist });
+    site = await publishSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin, VITE_MAKER_WEB_ADDRESS: 'maker.example' });
+    server = site.server;
     browser = await launchChromium();
   });
   afterAll(async () => {
     await browser?.close();
-    await server?.close();
+    await site?.close();
     await cdn?.close();
-    await site?.remove();
   });
 
   const base = () => server.url('/share-view/index.html');

@@ -31,6 +31,7 @@ import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
 import { renderMetaFor } from '../renderer/renderMeta';
+import { useStoppedCanvas } from '../renderer/useStoppedCanvas';
 import type { PageActionContext, PageActionHandlers } from './pageActions';
 import { TopBar } from './TopBar';
 import { usePageShortcuts } from './usePageShortcuts';
@@ -132,6 +133,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const closeWizard = useCallback(() => setWizardOpen(false), [setWizardOpen]);
 
   const meta = useMemo(() => (activeFile ? renderMetaFor(activeFile) : null), [activeFile]);
+  const stopped = useStoppedCanvas({ canvases: store.canvases, activeId: activeFile?.id ?? null, selectCanvas: store.selectCanvas });
   const activeCategory = useMemo(
     () => (activeFile?.categoryId ? (store.categories.find((category) => category.id === activeFile.categoryId) ?? null) : null),
     [activeFile, store.categories],
@@ -172,7 +174,13 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
         <QuickLaunchStrip quickLaunch={quickLaunch} canvases={store.canvases} active={activeFile} />
         <div id={RENDER_CONTAINER_ID} className="relative min-h-0 flex-1 overflow-hidden" {...drop.handlers}>
           {/* Always mounted: while nothing is shown it keeps a warm frame page for the next canvas. */}
-          <CanvasRenderer code={showCanvas ? activeFile.code : null} meta={showCanvas ? meta : null} frameSrc={frameSrc} hidden={!showCanvas} />
+          <CanvasRenderer
+            code={showCanvas ? activeFile.code : null}
+            meta={showCanvas ? meta : null}
+            frameSrc={frameSrc}
+            hidden={!showCanvas}
+            stopped={showCanvas && stopped.stopped?.id === activeFile.id ? { message: stopped.stopped.message, onRunAgain: stopped.runAgain } : null}
+          />
           {area}
           <ExportNoticeLine notice={sharing.notice} />
         </div>

@@ -67,7 +67,7 @@ describe('CanvasFrame with the real frame', () => {
     let from = await host.messageCount();
     await host.show('export default function App() { return <p>{missingThing.value}</p>; }', { ...META, id: 'canvas-4' });
     await host.waitForMessage('error', from);
-    expect(await host.page.getByTestId('canvas-error').textContent()).toContain(RENDER_ERROR_HINTS[3].hint);
+    expect(await host.page.getByTestId('canvas-error').textContent()).toContain(RENDER_ERROR_HINTS[4].hint);
 
     from = await host.messageCount();
     await host.show(COMPONENT, { ...META, id: 'canvas-5' });

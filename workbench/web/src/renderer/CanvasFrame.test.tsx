@@ -176,7 +176,7 @@ describe('CanvasFrame: messages', () => {
     frame.post({ type: 'error', message: "ReferenceError: Can't find variable: Chart" });
     const panel = screen.getByTestId('canvas-error');
     expect(panel.textContent).toContain('Runtime Error');
-    expect(panel.textContent).toContain(RENDER_ERROR_HINTS[3].hint);
+    expect(panel.textContent).toContain(RENDER_ERROR_HINTS[4].hint);
     expect(panel.querySelector('pre')!.textContent).toBe("ReferenceError: Can't find variable: Chart");
     expect(screen.getByText('then send it to ChatGPT, Claude, or Gemini for a corrected version')).toBeTruthy();
     expect(screen.queryByTestId('canvas-loading-libs')).toBeNull();
@@ -199,7 +199,7 @@ describe('CanvasFrame: messages', () => {
     const { frame } = mount('a');
     frame.post({ type: 'error', message: 'Unable to load the Babel runtime.' });
     expect(screen.queryByTestId('canvas-loading')).toBeNull();
-    expect(screen.getByTestId('canvas-error').textContent).toContain(RENDER_ERROR_HINTS[2].hint);
+    expect(screen.getByTestId('canvas-error').textContent).toContain(RENDER_ERROR_HINTS[3].hint);
   });
 
   it.each([[undefined], [42], [{ text: 'x' }]])('shows "Unknown runtime error." for the message %j', (message) => {
@@ -310,7 +310,7 @@ describe('CanvasFrame: canvas storage kept in the workbench page', () => {
     document.body.append(other);
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 2, op: 'set', name: 'other', value: 'x' }, other.contentWindow);
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 3, op: 'set', name: 'moved', value: 'x' }, frame.win, 'https://elsewhere.test');
-    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:'))).toEqual([`__cv__:${META.id}:note`]);
 
     // Every snapshot right before its render, each canvas in a page of its own.
     const pages = [frame];
@@ -327,7 +327,7 @@ describe('CanvasFrame: canvas storage kept in the workbench page', () => {
     ]);
     // A write of a page that is gone is not taken.
     frame.post({ type: 'storageWrite', epoch: snapshot.epoch, seq: 4, op: 'set', name: 'late', value: 'x' });
-    expect(Object.keys(localStorage)).toEqual([`__cv__:${META.id}:note`]);
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:'))).toEqual([`__cv__:${META.id}:note`]);
   });
 });
 

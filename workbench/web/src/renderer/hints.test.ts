@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { buildFixRequest } from './fixRequest';
+import { MESSAGES } from '@quillo/common/pipeline/errors';
 import { DEFAULT_RENDER_ERROR_HINT, RENDER_ERROR_HINTS, renderErrorHint } from './hints';
 
-const [COMPILE, LIBRARY, COMPILER, CRASH] = RENDER_ERROR_HINTS.map((row) => row.hint);
+const [COMPILE, PROJECT_FILE, LIBRARY, COMPILER, CRASH] = RENDER_ERROR_HINTS.map((row) => row.hint);
 
 describe('renderErrorHint', () => {
   const cases: Array<[string, unknown, string]> = [
@@ -10,6 +11,8 @@ describe('renderErrorHint', () => {
     ['V8 unexpected end', 'SyntaxError: Unexpected end of input', COMPILE],
     ['WebKit unexpected end', 'SyntaxError: Unexpected end of script', COMPILE],
     ['case-insensitive', 'PARSE ERROR', COMPILE],
+    ['a project file that was not pasted: not the connection', MESSAGES.projectFileNotPasted('../components/LengthTab'), PROJECT_FILE],
+    ['a project file named by an @/ path', MESSAGES.projectFileNotPasted('@/hooks/useTabs'), PROJECT_FILE],
     ['runtime chart/icon libraries', 'Unable to load the runtime chart/icon libraries.', LIBRARY],
     ['Babel runtime with a "Failed to load" cause: row 2 before row 3', 'Unable to load the Babel runtime.\n\nFailed to load http://127.0.0.1:9/babel.min.js', LIBRARY],
     ['external dependency', 'Unable to load external dependency "left-pad".\n\nTypeError: Failed to fetch', LIBRARY],

@@ -13,6 +13,11 @@ export const RENDER_ERROR_HINTS: readonly RenderErrorHint[] = [
     hint: "The code couldn't be compiled \u2014 usually a syntax slip: a missing bracket, a stray character, or an incomplete copy-paste.",
   },
   {
+    // Before the library row: these files were never fetched, so the connection is not the cause.
+    pattern: /a file of its author's project that was not pasted/i,
+    hint: "The code imports another file of the project it was written in (such as ../components/Chart or ./utils), which was not pasted. Ask your AI for the whole app as one self-contained file, or paste that file's code into this one.",
+  },
+  {
     pattern: /external dependency|chart\/icon librar|missing library|failed to load|script_load_failed|unable to load [^\n\r]*librar/i,
     hint: "A library this canvas needs couldn't be loaded. Check your internet connection, or the code may import a package ZOQ Apps can't fetch.",
   },

@@ -4,6 +4,7 @@ import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protoc
 import { appendLoadLog } from '../loadLog';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
+import { clearRenderMark, markRendering, markSettled } from './renderMark';
 import type { RenderMeta } from './renderMeta';
 
 export const COPIED_FOR_MS = 2500;
@@ -20,6 +21,8 @@ export interface CanvasFrameOptions {
   hidden?: boolean;
   /** False until frame pages may load (the page holds them back while it starts up). */
   warm?: boolean;
+  /** The canvas was stopped after a hang or crash: it is not run (as if hidden) until this is false. */
+  stopped?: boolean;
 }
 
 export interface CanvasFrameState {
@@ -46,7 +49,7 @@ export const SPARE_DELAY_MS = 150;
  * the frame is ready (holding only the latest until then) and mirrors what the frame reports.
  * Each canvas renders in a frame page of its own (`FramePool`), taken from a warm spare.
  */
-export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = true }: CanvasFrameOptions): CanvasFrameState {
+export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = true, stopped = false }: CanvasFrameOptions): CanvasFrameState {
   const framesRef = useRef<HTMLDivElement>(null);
   const [ready, setReady] = useState(false);
   const [loadingLibs, setLoadingLibs] = useState<string[]>([]);
@@ -79,6 +82,10 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     // The canvas's storage lives in this page: the frame's own storage would not outlast a
     // restart, since the web view keeps a cross-origin frame's storage for the session only.
     slot.storage.beforeRender(metaRef.current?.id);
+    // Until the frame answers, a freeze of the web process is this canvas's doing.
+    const current = metaRef.current;
+    if (text !== '' && current?.id) markRendering(current.id, current.file);
+    else clearRenderMark();
     postToFrame(slot.element.contentWindow, { type: 'render', code: text, kind: detectCanvasKind(text), storageKey: metaRef.current?.id }, slot.targetOrigin);
   }, []);
 
@@ -106,6 +113,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       if (slot !== frames.visible) return;
       switch (message.type) {
         case 'rendered':
+          if (slot.canvasKey) markSettled(slot.canvasKey);
           setLoadingLibs([]);
           setErrorText(null);
           scheduleSpare();
@@ -120,6 +128,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
           break;
         }
         case 'error':
+          if (slot.canvasKey) markSettled(slot.canvasKey);
           setLoadingLibs([]);
           setErrorText(message.message);
           scheduleSpare();
@@ -149,7 +158,8 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     setLoadingLibs([]);
     setCopied(false);
     clearTimeout(copiedTimer.current);
-    if (hidden) {
+    if (hidden || stopped) {
+      if (frames.visible && !stopped) clearRenderMark();
       frames.retire();
       setReady(false);
       scheduleSpare();
@@ -164,7 +174,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     } else {
       slot.held = text;
     }
-  }, [code, canvasId, hidden, warm, frameSrc, pool, scheduleSpare, send]);
+  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, send]);
 
   const copyFixRequest = useCallback(async () => {
     try {

@@ -5,7 +5,7 @@ import { createRequire } from 'node:module';
 import type { Page } from 'playwright-core';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
 import { startStaticServer, type Route, type StaticServer } from '@quillo/common/testing/staticServer';
-import { buildSite } from '../../share-view/tests/pages';
+import { publishSite, type Site } from '../../share-view/tests/pages';
 import { componentName, stripModuleLines, VIEWER_TEXTS } from '../viewer';
 
 const require = createRequire(import.meta.url);
@@ -27,7 +27,7 @@ describe('reading App.jsx', () => {
 });
 
 describe('the viewer page in Chromium', () => {
-  let site: Awaited<ReturnType<typeof buildSite>>;
+  let site: Site;
   let server: StaticServer;
   let cdn: StaticServer;
   let browser: TestBrowser;
@@ -36,15 +36,14 @@ describe('the viewer page in Chromium', () => {
 
   beforeAll(async () => {
     cdn = await startStaticServer({ routes: cdnRoutes });
-    site = await buildSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin });
-    server = await startStaticServer({ root: site.dist, routes });
+    site = await publishSite({ VITE_ESM_CDN_BASE_URL: cdn.origin, VITE_SCRIPT_CDN_BASE_URL: cdn.origin }, routes);
+    server = site.server;
     browser = await launchChromium();
   });
   afterAll(async () => {
     await browser?.close();
-    await server?.close();
+    await site?.close();
     await cdn?.close();
-    await site?.remove();
   });
 
   async function open(app: string | null): Promise<Page> {
@@ -115,5 +114,64 @@ describe('the viewer page in Chromium', () => {
     } finally {
       await fs.rename(babel + '.away', babel);
     }
+  });
+});
+
+describe('the viewer with an analytics key', () => {
+  let site: Site;
+  let server: StaticServer;
+  let ingestion: StaticServer;
+  let browser: TestBrowser;
+
+  beforeAll(async () => {
+    // Stands in for the service's page script: leaves the page's queue in place to be read.
+    ingestion = await startStaticServer({
+      routes: { '/static/array.js': { body: 'window.__queued = { init: window.posthog._i, calls: window.posthog };', type: 'text/javascript' } },
+    });
+    site = await publishSite(
+      { VITE_ANALYTICS_PROJECT_KEY: 'phc_test', VITE_ANALYTICS_HOST: ingestion.origin, VITE_SCRIPT_CDN_BASE_URL: ingestion.origin },
+      { '/viewer/App.jsx': { body: 'const App = () => <p id="p">ok</p>;\nexport default App;' } },
+    );
+    server = site.server;
+    browser = await launchChromium();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await site?.close();
+    await ingestion?.close();
+  });
+
+  it('starts analytics with the private options and sends viewer_opened and viewer_pdf_exported', async () => {
+    const page = await browser.newPage();
+    await page.addInitScript(() => {
+      window.print = () => {};
+    });
+    await page.goto(server.url('/viewer/index.html'));
+    await page.locator('#p').waitFor();
+    await page.click('#pdf-btn');
+    await page.waitForFunction(() => (window as unknown as { __queued?: unknown }).__queued !== undefined);
+    const queued = await page.evaluate(() => {
+      const q = (window as unknown as { __queued: { init: [string, Record<string, unknown>][]; calls: unknown[][] } }).__queued;
+      const [key, config] = q.init[0];
+      const event = { properties: { $current_url: 'u', $pathname: 'p', $referrer: 'r', $referring_domain: 'd', $host: 'h', kept: 1 } };
+      return { key, config: { ...config, before_send: undefined }, scrubbed: (config.before_send as (e: unknown) => unknown)(event), calls: [...q.calls] };
+    });
+    expect(queued.key).toBe('phc_test');
+    expect(queued.config).toMatchObject({
+      api_host: ingestion.origin,
+      autocapture: false,
+      capture_pageview: false,
+      capture_pageleave: false,
+      disable_session_recording: true,
+      respect_dnt: true,
+      person_profiles: 'identified_only',
+      persistence: 'memory',
+    });
+    expect(queued.scrubbed).toEqual({ properties: { kept: 1 } });
+    expect(queued.calls).toEqual([
+      ['capture', 'viewer_opened'],
+      ['capture', 'viewer_pdf_exported'],
+    ]);
+    await page.close();
   });
 });

@@ -1,0 +1,2 @@
+export const CLASS_TABLE: Record<string, string[]>;
+export function runtimeClassList(): string[];
