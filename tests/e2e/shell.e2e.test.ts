@@ -133,7 +133,11 @@ describe('canvas origin boundary', () => {
     expect(probe.parentBridge).toBe('blocked');
     expect(probe.ownBridge).toBe('undefined');
     await browser.switchFrame(null);
-    await browser.pause(500);
+    // The shell has decided on the frame's top navigation once it lists it as refused.
+    await browser.waitUntil(
+      async () => (await inPage<string[]>(browser, `() => window.__QUILLO__.invoke('__test.refusedNavigations')`)).includes('https://example.invalid/'),
+      { timeout: 15_000, timeoutMsg: 'the shell did not refuse the top navigation' },
+    );
     expect(await browser.getUrl()).toBe('quillo://app/index.html');
     expect(existsSync(marker)).toBe(false);
   });

@@ -140,6 +140,48 @@ TEST(ExeResources, DamagedOrAbsentRecordsReadAsNone) {
   EXPECT_FALSE(exe_resources::read_exe_resources("/no/such/file").resources);
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+// A stamp rewrites only what follows the image; a stamp cut short by a crash (any prefix of the
+// new record after the image) reads as no record, the program still runs, and the next stamp
+// works.
+TEST(ExeResources, StampsInPlaceAndATornStampReadsAsNone) {
+  TempDir dir;
+  const std::string image = file_bytes("/bin/true");
+  exe_resources::ExeResources big, small;
+  big.icon = tiny_ico();
+  big.set_version_string("ProductName", "Big");
+  small.set_version_string("ProductName", "Small");
+
+  const std::string exe = dir / "App.exe";
+  std::filesystem::copy_file("/bin/true", exe);
+  ASSERT_EQ(exe_resources::write_exe_resources(exe, big), "");
+  ASSERT_EQ(exe_resources::write_exe_resources(exe, small), "") << "a shorter record replaces a longer one";
+  EXPECT_EQ(file_bytes(exe), image + exe_resources::encode_trailer(small));
+  ASSERT_EQ(exe_resources::write_exe_resources(exe, exe_resources::ExeResources{}), "");
+  EXPECT_EQ(file_bytes(exe), image) << "no resources, no record";
+
+  const std::string trailer = exe_resources::encode_trailer(big);
+  for (const std::size_t cut : {std::size_t{1}, trailer.size() / 2, trailer.size() - 1}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(exe, std::ios::binary | std::ios::trunc) << image << trailer.substr(0, cut);
+    const auto torn = exe_resources::read_exe_resources(exe);
+    ASSERT_TRUE(torn.resources);
+    EXPECT_TRUE(torn.resources->empty());
+    EXPECT_EQ(run(quote(exe)).code, 0);
+    ASSERT_EQ(exe_resources::write_exe_resources(exe, small), "");
+    EXPECT_EQ(exe_resources::read_exe_resources(exe).resources->version_string("ProductName"), "Small");
+    EXPECT_EQ(file_bytes(exe).substr(0, image.size()), image);
+    EXPECT_EQ(run(quote(exe)).code, 0);
+  }
+  EXPECT_NE(exe_resources::write_exe_resources(dir / "missing.exe", small), "");
+}
+
 TEST(Makensis, BuildsARealInstallerThroughPackageCanvas) {
   TempDir dir;
   dir.write("cache/packages/hello-1/app/hello.txt", "hello");

@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace exe_resources {
 
@@ -149,68 +147,77 @@ SplitFile split_trailer(std::string_view bytes) {
   return {footer - len, std::move(res)};
 }
 
+namespace {
+
+// Where the image ends and which record follows it, reading only the footer and the record.
+struct Located {
+  std::size_t image_size;
+  std::optional<ExeResources> resources;  // none when the file holds no intact record
+};
+
+Located locate_record(int fd, std::size_t size) {
+  Located none{size, std::nullopt};
+  bool ok = size >= kFooterSize;
+  const std::string footer = ok ? read_tail(fd, static_cast<off_t>(size - kFooterSize), kFooterSize, &ok) : "";
+  if (!ok || footer.substr(kFooterSize - kMagic.size()) != kMagic) return none;
+  const uint64_t len = get_le(footer, 0, 8);
+  if (len > size - kFooterSize) return none;
+  const std::string record = read_tail(fd, static_cast<off_t>(size - kFooterSize - len), len, &ok);
+  if (!ok) return none;
+  auto split = split_trailer(record + footer);
+  if (!split.resources) return none;
+  return {size - kFooterSize - len, std::move(split.resources)};
+}
+
+std::string errno_text(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+}  // namespace
+
 ReadResult read_exe_resources(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, path + ": " + std::strerror(errno)};
+  if (fd < 0) return {std::nullopt, errno_text(path, errno)};
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
-    return {std::nullopt, path + ": " + std::strerror(err)};
+    return {std::nullopt, errno_text(path, err)};
   }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  ReadResult result{ExeResources{}, ""};
-  bool ok = size >= kFooterSize;
-  std::string footer = ok ? read_tail(fd, static_cast<off_t>(size - kFooterSize), kFooterSize, &ok) : "";
-  if (ok && footer.substr(kFooterSize - kMagic.size()) == kMagic) {
-    const uint64_t len = get_le(footer, 0, 8);
-    if (len <= size - kFooterSize) {
-      std::string tail = read_tail(fd, static_cast<off_t>(size - kFooterSize - len), len, &ok);
-      if (ok) {
-        auto split = split_trailer(tail + footer);
-        if (split.resources) result.resources = std::move(split.resources);
-      }
-    }
-  }
+  auto located = locate_record(fd, static_cast<std::size_t>(st.st_size));
   ::close(fd);
-  return result;
+  return {located.resources ? std::move(*located.resources) : ExeResources{}, ""};
 }
 
+// The image is never rewritten: the file is cut back to the image's end and the new record is
+// appended. A crash after the cut leaves no record; one during the append leaves a torn record,
+// which fails its checksum and so also reads as none (its bytes then count as image, after the
+// real image's end, where the loader never looks). Either way the program still runs, and the
+// cost is the record's size, not the program's.
 std::string write_exe_resources(const std::string& path, const ExeResources& res) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": " + std::strerror(errno);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string bytes = buf.str();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno_text(path, errno);
+  const auto fail = [&](int err) {
+    ::close(fd);
+    return errno_text(path, err);
+  };
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return path + ": " + std::strerror(errno);
-
-  const auto split = split_trailer(bytes);
-  std::string out = bytes.substr(0, split.image_size);
-  if (!res.empty()) out += encode_trailer(res);
-
-  // Written beside the target and renamed over it, so a failure never leaves half a program.
-  const std::string temp = path + ".rcedit-tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-  if (fd < 0) return temp + ": " + std::strerror(errno);
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  const std::size_t image_size = locate_record(fd, static_cast<std::size_t>(st.st_size)).image_size;
+  const std::string trailer = res.empty() ? std::string() : encode_trailer(res);
+  if (::ftruncate(fd, static_cast<off_t>(image_size)) != 0) return fail(errno);
   std::size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+  while (done < trailer.size()) {
+    const ssize_t n = ::pwrite(fd, trailer.data() + done, trailer.size() - done, static_cast<off_t>(image_size + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return temp + ": " + std::strerror(err);
+      // Drop the torn record so the file reads as having none.
+      (void)!::ftruncate(fd, static_cast<off_t>(image_size));
+      return fail(err);
     }
     done += static_cast<std::size_t>(n);
   }
-  ::fchmod(fd, st.st_mode & 07777);
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return path + ": " + std::strerror(err);
-  }
+  if (::close(fd) != 0) return errno_text(path, errno);
   return "";
 }
 

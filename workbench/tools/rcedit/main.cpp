@@ -44,6 +44,19 @@ std::optional<std::string> read_file(const std::string& path, std::string* error
   return buf.str();
 }
 
+// The first `count` bytes of a file (fewer when it is shorter).
+std::optional<std::string> read_head(const std::string& path, std::size_t count, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string head(count, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(count));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,12 +96,13 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  const auto image = read_file(target, &error);
-  if (!image) return fail("cannot open the executable " + target + ": " + error);
-  if (image->size() < 4 || image->compare(0, 4, "\x7f" "ELF") != 0)
-    return fail(target + " is not an executable (ELF) file");
+  const auto magic = read_head(target, 4, &error);
+  if (!magic) return fail("cannot open the executable " + target + ": " + error);
+  if (*magic != "\x7f" "ELF") return fail(target + " is not an executable (ELF) file");
 
-  auto resources = exe_resources::split_trailer(*image).resources.value_or(exe_resources::ExeResources{});
+  auto read = exe_resources::read_exe_resources(target);
+  if (!read.resources) return fail("cannot open the executable " + read.error);
+  auto resources = std::move(*read.resources);
 
   if (get_key) {
     const auto value = resources.version_string(*get_key);

@@ -103,7 +103,8 @@ describe('in-browser Tailwind', () => {
 
   it('markup with no Tailwind classes at all stays quiet', async () => {
     const p = await open('/foreign.html');
-    await p.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    // Its classes went through a generation pass: the style sheet is in the document.
+    await p.waitForFunction(() => Boolean(document.querySelector('style[data-tailwind-in-browser]')?.textContent));
     expect((p as Page & { errors: string[] }).errors).toEqual([]);
     await p.close();
   });

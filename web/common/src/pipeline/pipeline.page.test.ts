@@ -467,7 +467,12 @@ export default App;`);
     });
     const messages = await session.render(`export default () => <p id="fast">fast</p>;`, 'b');
     expect(messages.at(-1)).toEqual({ type: 'rendered' });
-    await new Promise((resolve) => setTimeout(resolve, 1800));
+    // The frame's own import of the same module settles only after the overtaken render's import
+    // of it did (one module record, reactions in order); a task later that render is done.
+    await expect.poll(() => cdn.requests.find((r) => r.includes('slow-widget'))).toBeTruthy();
+    const slowUrl = cdn.origin + cdn.requests.find((r) => r.includes('slow-widget'))!;
+    // A text, so the test runner does not rewrite the import.
+    await session.frame.evaluate(`import(${JSON.stringify(slowUrl)}).then(() => new Promise((resolve) => setTimeout(resolve, 0)))`);
     const all = await session.page.evaluate(() => (window as unknown as { __messages: FrameToHostMessage[] }).__messages);
     expect(types(all.slice(all.findIndex((m) => m.type === 'rendered') + 1))).toEqual([]);
     expect(await session.frame.locator('#slow').count()).toBe(0);

@@ -27,6 +27,7 @@ import { SaveSuccessToast } from '../settings/SaveSuccessToast';
 import { SettingsDialog } from '../settings/SettingsDialog';
 import { TelemetryNotice } from '../settings/TelemetryNotice';
 import { usePageNotices } from '../settings/usePageNotices';
+import { useLibraryPainted } from '../startup/startOrder';
 import { ensureImports } from '../utils/ensureImports';
 import { EmptyState } from './EmptyState';
 import { ExportNoticeLine } from './ExportNoticeLine';
@@ -50,6 +51,7 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
   const { activeFile, isEditing } = store;
   const sidebar = useSidebar(activeFile?.id ?? null);
   const notices = usePageNotices();
+  const libraryPainted = useLibraryPainted();
   const editor = useEditor(store, { onOpened: notices.closeToast, onSaved: notices.openToast });
   const [errorLine, setErrorLine, clearErrorLine] = useTimedValue('', TIMINGS.errorLineMs);
   const drop = useFileDrop(store, setErrorLine, clearErrorLine);
@@ -179,6 +181,9 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
             meta={showCanvas ? meta : null}
             frameSrc={frameSrc}
             hidden={!showCanvas}
+            // The spare frame's warm-up competes with the start for the main thread: it waits
+            // until the library list is painted.
+            warm={libraryPainted}
             stopped={showCanvas && stopped.stopped?.id === activeFile.id ? { message: stopped.stopped.message, onRunAgain: stopped.runAgain } : null}
           />
           {area}

@@ -79,18 +79,51 @@ describe('canvas data backup', () => {
     expect(localStorage.getItem('__cv__:c1:a')).toBeNull();
   });
 
-  it('does not open the database for an empty storage part', async () => {
-    const opened: string[] = [];
-    const idb = storage.indexedDB;
-    const spy = { open: (name: string, v?: number) => (opened.push(name), idb.open(name, v)) } as unknown as IDBFactory;
-    await importCanvasData('c1', { schema: APP_DATA_SCHEMA, localStorage: { a: '1' }, storage: {} }, { localStorage, indexedDB: spy });
-    expect(opened).toEqual([]);
+  it('keeps no database entry and no local key when local storage refuses a key', async () => {
+    localStorage.setItem('__cv__:c1:a', 'before');
+    await putEntries('c1', { k0: 'before' });
+    // A value far over the page's local-storage quota.
+    const big = 'x'.repeat(50 * 1024 * 1024);
+    const entries = Object.fromEntries(Array.from({ length: 3000 }, (_, i) => [`k${i}`, i]));
+    const backup = { schema: APP_DATA_SCHEMA, localStorage: { a: 'after', z: big }, storage: entries };
+    await expect(importCanvasData('c1', backup, storage)).rejects.toBeTruthy();
+    expect(localStorage.getItem('__cv__:c1:a')).toBe('before');
+    expect(localStorage.getItem('__cv__:c1:z')).toBeNull();
+    expect(await readCanvasDatabase('c1', storage)).toEqual({ k0: 'before' });
   });
 
-  it('restores many entries in one go', async () => {
-    const entries = Object.fromEntries(Array.from({ length: 5000 }, (_, i) => [`k${i}`, i]));
-    await importCanvasData('big', { schema: APP_DATA_SCHEMA, storage: entries }, storage);
-    expect(Object.keys(await readCanvasDatabase('big', storage))).toHaveLength(5000);
+  it('checks 100,000 entries whole before writing any', { timeout: 30_000 }, async () => {
+    const local = Object.fromEntries(Array.from({ length: 100_000 }, (_, i) => [`k${i}`, String(i)]));
+    const entries = Object.fromEntries(Array.from({ length: 100_000 }, (_, i) => [`k${i}`, i]));
+    const backup = { schema: APP_DATA_SCHEMA, localStorage: { ...local, last: 1 }, storage: entries };
+    await expect(importCanvasData('c1', backup, storage)).rejects.toThrow(NOT_A_BACKUP);
+    expect(localStorage.length).toBe(0);
+    expect(await readCanvasDatabase('c1', storage)).toEqual({});
+  });
+
+  it('restores many entries a slice at a time while the page keeps running', { timeout: 30_000 }, async () => {
+    // The test database slows down quadratically with entries per transaction; a few thousand
+    // already take several slices.
+    const entries = Object.fromEntries(Array.from({ length: 2500 }, (_, i) => [`k${String(i).padStart(6, '0')}`, { i }]));
+    let turns = 0;
+    const tick = setInterval(() => turns++, 0);
+    try {
+      await importCanvasData('big', { schema: APP_DATA_SCHEMA, localStorage: { a: '1' }, storage: entries }, storage);
+    } finally {
+      clearInterval(tick);
+    }
+    expect(turns).toBeGreaterThan(0);
+    const back = await readCanvasDatabase('big', storage);
+    expect(Object.keys(back)).toHaveLength(2500);
+    expect(back.k002499).toEqual({ i: 2499 });
+    expect(localStorage.getItem('__cv__:big:a')).toBe('1');
+  });
+
+  it('keeps a deeply nested value whole', async () => {
+    let deep: unknown = 'leaf';
+    for (let i = 0; i < 1000; i++) deep = { d: deep };
+    await importCanvasData('c1', JSON.parse(JSON.stringify({ schema: APP_DATA_SCHEMA, storage: { deep } })), storage);
+    expect((await readCanvasDatabase('c1', storage)).deep).toEqual(deep);
   });
 
   it.each([

@@ -99,55 +99,103 @@ function readBackup(backup: unknown): { local: Record<string, string>; entries: 
   return { local: local as Record<string, string>, entries };
 }
 
-async function writeDatabase(canvasId: string, entries: Record<string, unknown>, storage: BackupStorage): Promise<void> {
-  const db = await openCanvasDatabase(canvasId, storage);
-  try {
-    await new Promise<void>((resolve, reject) => {
-      const tx = db.transaction(KV_STORE_NAME, 'readwrite');
-      tx.oncomplete = () => resolve();
-      tx.onerror = () => reject(tx.error);
-      tx.onabort = () => reject(tx.error ?? new Error('The data backup could not be written.'));
-      try {
-        const store = tx.objectStore(KV_STORE_NAME);
-        for (const [key, value] of Object.entries(entries)) store.put(value, key);
-      } catch (error) {
-        // A value the database cannot keep: nothing of the transaction stays.
-        tx.abort();
-        reject(error);
-      }
-    });
-  } finally {
-    db.close();
-  }
-}
+/** Puts per turn of the event loop, so a large backup does not hold the page. */
+const PUTS_PER_TURN = 1000;
 
-/** Local-storage keys all or none: a refused write puts back what was there before. */
-function writeLocalStorage(canvasId: string, items: Record<string, string>, storage: BackupStorage): void {
+/** Local-storage keys all or none: a refused write puts back what was there before. Returns
+ * the undo of a completed write. */
+function writeLocalStorage(canvasId: string, items: Record<string, string>, storage: BackupStorage): () => void {
   const local = pageLocalStorage(storage);
   const prefix = canvasStoragePrefix(canvasId);
   const before: [string, string | null][] = [];
+  const undo = () => {
+    for (const [key, value] of before.reverse()) {
+      if (value === null) local.removeItem(key);
+      else local.setItem(key, value);
+    }
+  };
   try {
     for (const [name, value] of Object.entries(items)) {
       before.push([prefix + name, local.getItem(prefix + name)]);
       local.setItem(prefix + name, value);
     }
   } catch (error) {
-    for (const [key, value] of before.reverse()) {
-      if (value === null) local.removeItem(key);
-      else local.setItem(key, value);
-    }
+    undo();
     throw error;
+  }
+  return undo;
+}
+
+/**
+ * One read-write transaction puts the entries a slice per event-loop turn (each slice issued
+ * from the last put's success, which keeps the transaction open), then writes the local keys
+ * before it commits: a refused local key aborts the transaction and an aborted commit undoes
+ * the local keys, so either all of the backup is written or none of it.
+ */
+async function writeAll(
+  canvasId: string,
+  items: Record<string, string>,
+  entries: [string, unknown][],
+  storage: BackupStorage,
+): Promise<void> {
+  const db = await openCanvasDatabase(canvasId, storage);
+  try {
+    await new Promise<void>((resolve, reject) => {
+      const tx = db.transaction(KV_STORE_NAME, 'readwrite');
+      const store = tx.objectStore(KV_STORE_NAME);
+      let failure: unknown = null;
+      let undoLocal: (() => void) | null = null;
+      const abort = (error: unknown) => {
+        failure ??= error;
+        try {
+          tx.abort();
+        } catch {
+          // Already finishing; onabort reports it.
+        }
+      };
+      tx.oncomplete = () => resolve();
+      tx.onabort = () => {
+        undoLocal?.();
+        reject(failure ?? tx.error ?? new Error('The data backup could not be written.'));
+      };
+      const putFrom = (start: number) => {
+        try {
+          const end = Math.min(start + PUTS_PER_TURN, entries.length);
+          let last: IDBRequest | null = null;
+          for (let i = start; i < end; i++) last = store.put(entries[i][1], entries[i][0]);
+          if (last === null) return;
+          last.onsuccess = () => {
+            if (end < entries.length) putFrom(end);
+            else {
+              try {
+                undoLocal = writeLocalStorage(canvasId, items, storage);
+              } catch (error) {
+                abort(error);
+              }
+            }
+          };
+        } catch (error) {
+          // A value the database cannot keep: nothing of the transaction stays.
+          abort(error);
+        }
+      };
+      putFrom(0);
+    });
+  } finally {
+    db.close();
   }
 }
 
 /**
  * Writes the backup into the canvas `canvasId` (whatever canvas it came from). Nothing is
- * cleared first. The database goes first, so a refused database leaves nothing half restored.
+ * cleared first. The whole backup is checked before anything is written, and nothing stays
+ * half restored when a write is refused.
  */
 export async function importCanvasData(canvasId: string, backup: unknown, storage: BackupStorage = {}): Promise<void> {
   const { local, entries } = readBackup(backup);
-  if (Object.keys(entries).length > 0) await writeDatabase(canvasId, entries, storage);
-  writeLocalStorage(canvasId, local, storage);
+  const list = Object.entries(entries);
+  if (list.length > 0) await writeAll(canvasId, local, list, storage);
+  else writeLocalStorage(canvasId, local, storage);
 }
 
 /** Number of entries in a backup: local-storage keys plus database entries. */

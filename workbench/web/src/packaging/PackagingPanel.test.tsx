@@ -171,8 +171,13 @@ describe('packaging panel', () => {
     expect(byId('app-data-status').textContent).toBe('Exported 1 item.');
 
     const input = byId('data-import-input') as HTMLInputElement;
-    fireEvent.change(input, { target: { files: [new File(['not json'], 'x.json')] } });
-    await waitFor(() => expect(byId('app-data-status').textContent).toBe('Import failed: not a valid data backup.'));
+    const depth = 100_000;
+    for (const bad of ['not json', '{"schema":"quillo-desk/app-data@2"}', '[1]', '{"schema":"quillo-desk/app-data@1","storage":"abc"}', '['.repeat(depth) + ']'.repeat(depth)]) {
+      fireEvent.change(input, { target: { files: [new File([bad], 'x.json')] } });
+      expect(byId('app-data-status').textContent).toBe('Importing…');
+      await waitFor(() => expect(byId('app-data-status').textContent).toBe('Import failed: not a valid data backup.'));
+    }
+    expect(Object.keys(localStorage).filter((k) => k.startsWith('__cv__:c1:'))).toEqual(['__cv__:c1:a']);
     const backup = { schema: 'quillo-desk/app-data@1', canvasId: 'other', localStorage: { b: '2' }, storage: {} };
     fireEvent.change(input, { target: { files: [new File([JSON.stringify(backup)], 'b.json')] } });
     await waitFor(() => expect(byId('app-data-status').textContent).toBe('Imported. Reopen this app to load the restored data.'));

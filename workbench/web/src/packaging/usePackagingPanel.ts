@@ -124,6 +124,8 @@ export function usePackagingPanel(active: CanvasRecord | null, store: PackagingS
     importData(file) {
       if (!active || !file) return;
       void (async () => {
+        // A large backup takes a moment to check and write; say so until it is done.
+        setDataStatus('Importing…');
         try {
           const { code } = await readBrowserFile(file);
           await importCanvasData(active.id, JSON.parse(code));

@@ -7,6 +7,8 @@
  * The workspace store raises the signal once per page; anything may wait for it. It never
  * resets: a second mount in one page (a development remount) finds it raised.
  */
+import { useEffect, useState } from 'react';
+
 let raise: () => void = () => undefined;
 const painted = new Promise<void>((resolve) => {
   raise = resolve;
@@ -47,4 +49,18 @@ export function afterNextPaint(run: () => void): () => void {
     done = true;
     clearTimeout(fallback);
   };
+}
+
+/** True once the library list has been painted; re-renders its component then. */
+export function useLibraryPainted(): boolean {
+  const [painted, setPainted] = useState(libraryPainted);
+  useEffect(() => {
+    if (painted) return undefined;
+    let live = true;
+    void whenLibraryPainted().then(() => live && setPainted(true));
+    return () => {
+      live = false;
+    };
+  }, [painted]);
+  return painted;
 }

@@ -41,7 +41,8 @@ struct ReadResult {
 };
 ReadResult read_exe_resources(const std::string& path);
 
-// Replaces the file's record with `resources`, keeping its permissions; "" or an error text.
+// Replaces the file's record with `resources` in place (the image before it is left untouched,
+// so the cost is the record's size); "" or an error text.
 std::string write_exe_resources(const std::string& path, const ExeResources& resources);
 
 // Whether `bytes` starts like an ICO file (reserved 0, type 1, at least one image, directory

@@ -1,3 +1,0 @@
-export * from './canvasRecord';
-export * from './canvasStorage';
-export * from './categories';

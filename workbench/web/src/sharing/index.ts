@@ -1,2 +1,0 @@
-export * from './shareFile';
-export * from './shareLink';
