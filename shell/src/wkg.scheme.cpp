@@ -1,11 +1,8 @@
 // Serving the quillo scheme: embedded assets of both hosts and local-file URLs.
 #include <libsoup/soup.h>
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
 
 #include "asset_server.hpp"
+#include "regular_file.hpp"
 #include "url.hpp"
 #include "wkg.engine_impl.hpp"
 #include "worker_pool.hpp"
@@ -22,22 +19,14 @@ void finish(WebKitURISchemeRequest* request, Response response) {
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
   webkit_uri_scheme_response_set_content_type(answer, response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // The response's type alone does not reach the page as a header: fetch() would see none.
+  soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
   for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, answer);
   g_object_unref(answer);
   g_object_unref(stream);
   g_bytes_unref(bytes);
-}
-
-std::optional<std::string> read_regular_file(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
 }
 
 }  // namespace
@@ -65,8 +54,8 @@ void Engine::Impl::serve_local_file(WebKitURISchemeRequest* request, const char*
   // Reading may take long (a large file, a slow disk): off the main thread, answered back on it.
   g_object_ref(request);
   worker_pool().post([this, request, path = std::move(*path)] {
-    auto bytes = read_regular_file(path);
-    Response response = bytes ? local_file_response(path, std::move(*bytes)) : not_found();
+    auto read = read_regular_file(path);
+    Response response = read.ok() ? local_file_response(path, std::move(read.bytes)) : not_found();
     queue->push(MainTask([request, response = std::move(response)]() mutable {
       finish(request, std::move(response));
       g_object_unref(request);

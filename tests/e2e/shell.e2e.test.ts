@@ -1,4 +1,4 @@
-import { existsSync } from 'node:fs';
+import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
@@ -21,6 +21,26 @@ describe('workbench window', () => {
     expect(await browser.getTitle()).toBe('ZOQ Apps');
     expect(await inPage(browser, `() => typeof window.__QUILLO__.invoke`)).toBe('function');
     expect(await inPage(browser, `() => window.__QUILLO__.invoke('app.getName')`)).toBe('ZOQ Apps');
+  });
+
+  it('serves every response with its content type as a header: both hosts and local files', async () => {
+    sandbox = makeSandbox();
+    const picture = path.join(sandbox.home, 'dot.png');
+    writeFileSync(picture, Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64'));
+    program = await startProgram({ sandbox });
+    const types = await inPage<[string | null, string][]>(
+      program.browser,
+      `async (file) => Promise.all(['/favicon.svg', 'quillo://canvas/canvas-runtime/index.html', window.__QUILLO__.convertFileSrc(file)].map(async (url) => {
+        const response = await fetch(url);
+        return [response.headers.get('content-type'), (await response.blob()).type];
+      }))`,
+      picture,
+    );
+    expect(types).toEqual([
+      ['image/svg+xml', 'image/svg+xml'],
+      [expect.stringMatching(/^text\/html/), expect.stringMatching(/^text\/html/)],
+      ['image/png', 'image/png'],
+    ]);
   });
 
   it('keeps localStorage and IndexedDB across a restart', async () => {
@@ -133,11 +153,9 @@ describe('canvas origin boundary', () => {
     expect(probe.parentBridge).toBe('blocked');
     expect(probe.ownBridge).toBe('undefined');
     await browser.switchFrame(null);
-    // The shell has decided on the frame's top navigation once it lists it as refused.
-    await browser.waitUntil(
-      async () => (await inPage<string[]>(browser, `() => window.__QUILLO__.invoke('__test.refusedNavigations')`)).includes('https://example.invalid/'),
-      { timeout: 15_000, timeoutMsg: 'the shell did not refuse the top navigation' },
-    );
+    // WebKit refuses this cross-site top navigation itself, before the shell's policy is asked,
+    // so no refusal can be waited for: give it the time a navigation would take to start.
+    await browser.pause(500);
     expect(await browser.getUrl()).toBe('quillo://app/index.html');
     expect(existsSync(marker)).toBe(false);
   });
