@@ -116,12 +116,11 @@ Through run_through_package_canvas() {
     ok = success;
     answered = true;
   });
-  const shell::json args = {
-      {"steps",
-       {{{"phase", "building"},
-         {"program", root + "/res/tools/nsis/makensis.exe"},
-         {"args", {root + "/cache/packages/bench-1/installer.nsi"}}}}},
-      {"installerPath", "/"}};
+  const shell::json args = {{"steps",
+                             {{{"phase", "building"},
+                               {"program", root + "/res/tools/nsis/makensis.exe"},
+                               {"args", {root + "/cache/packages/bench-1/installer.nsi"}}}}},
+                            {"installerPath", "/"}};
 
   const auto start = Clock::now();
   quillo::packaging::dispatch(app, build, "package_canvas", args, reply);

@@ -71,8 +71,7 @@ int main(int argc, char** argv) {
     std::cerr << "asset_pack: " << e.what() << "\n";
     return 1;
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.path < b.path; });
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.path < b.path; });
 
   std::string header = "QASSETS1";
   put_u32(header, static_cast<uint32_t>(entries.size()));

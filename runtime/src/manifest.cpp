@@ -68,7 +68,9 @@ TextResult manifest_path() {
 }
 
 TextResult read_text_file(const std::string& path) {
-  const auto failed = [&](const std::string& reason) { return TextResult{"", "could not read " + path + ": " + reason}; };
+  const auto failed = [&](const std::string& reason) {
+    return TextResult{"", "could not read " + path + ": " + reason};
+  };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return failed(std::system_category().message(errno));
   std::string text;
@@ -98,7 +100,8 @@ std::string sanitize_bundle_id(std::string_view id) {
   std::string out;
   for (std::size_t i = 0; i < id.size();) {
     const char32_t c = next_scalar(id, i);
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const bool keep =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
     out += keep ? static_cast<char>(c) : '_';
   }
   return out;

@@ -21,22 +21,45 @@ shell::WindowConfig runtime_window() {
 shell::PageApiConfig runtime_page_api() {
   shell::PageApiConfig config;
   config.offered = {
-      "app.getName", "app.getVersion", "app.getShellVersion",
+      "app.getName",
+      "app.getVersion",
+      "app.getShellVersion",
       "event.emit",
       // Window: every state query and the title setter.
-      "window.scaleFactor", "window.innerPosition", "window.outerPosition", "window.innerSize",
-      "window.outerSize", "window.isFullscreen", "window.isMinimized", "window.isMaximized",
-      "window.isFocused", "window.isDecorated", "window.isResizable", "window.isMaximizable",
-      "window.isMinimizable", "window.isClosable", "window.isVisible", "window.title",
-      "window.currentMonitor", "window.primaryMonitor", "window.availableMonitors", "window.theme",
+      "window.scaleFactor",
+      "window.innerPosition",
+      "window.outerPosition",
+      "window.innerSize",
+      "window.outerSize",
+      "window.isFullscreen",
+      "window.isMinimized",
+      "window.isMaximized",
+      "window.isFocused",
+      "window.isDecorated",
+      "window.isResizable",
+      "window.isMaximizable",
+      "window.isMinimizable",
+      "window.isClosable",
+      "window.isVisible",
+      "window.title",
+      "window.currentMonitor",
+      "window.primaryMonitor",
+      "window.availableMonitors",
+      "window.theme",
       "window.setTitle",
       // File system inside the home folder and chosen folders; copy, remove and rename refused.
-      "fs.readTextFile", "fs.readFile", "fs.writeFile", "fs.writeTextFile", "fs.readDir", "fs.mkdir",
+      "fs.readTextFile",
+      "fs.readFile",
+      "fs.writeFile",
+      "fs.writeTextFile",
+      "fs.readDir",
+      "fs.mkdir",
       "fs.exists",
       // Only the open dialog.
       "dialog.open",
       // Notifications: the permission queries, never sending.
-      "notification.isPermissionGranted", "notification.requestPermission",
+      "notification.isPermissionGranted",
+      "notification.requestPermission",
   };
   config.fs_scope = shell::FsScope::HomeAndChosenFolders;
   // Shell open is not offered, so no target pattern.

@@ -20,9 +20,14 @@ TEST(BundleId, SanitizesOneScalarValueAtATime) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"x.y.notes", "x.y.notes"},  {"x.y.my notes", "x.y.my_notes"}, {"a/b\\c:d", "a_b_c_d"},
-      {"é.b", "_.b"},              {"😀-A.9", "_-A.9"},              {"中文", "__"},
-      {"", ""},                    {"a_b", "a_b"},
+      {"x.y.notes", "x.y.notes"},
+      {"x.y.my notes", "x.y.my_notes"},
+      {"a/b\\c:d", "a_b_c_d"},
+      {"é.b", "_.b"},
+      {"😀-A.9", "_-A.9"},
+      {"中文", "__"},
+      {"", ""},
+      {"a_b", "a_b"},
   };
   for (const Case& c : cases) EXPECT_EQ(sanitize_bundle_id(c.in), c.out) << c.in;
 }
@@ -78,7 +83,8 @@ TEST(Manifest, TextIsReturnedUnchangedAndReadAfreshEveryTime) {
   write_file(path, "{}");
   EXPECT_EQ(read_text_file(path).text, "{}");
 
-  EXPECT_EQ(read_text_file(t.str("none.json")).error, "could not read " + t.str("none.json") + ": No such file or directory");
+  EXPECT_EQ(read_text_file(t.str("none.json")).error,
+            "could not read " + t.str("none.json") + ": No such file or directory");
   write_file(path, "{\"a\":\"\xC3\x28\"}");
   EXPECT_EQ(read_text_file(path).error, "could not read " + path + ": the file is not valid UTF-8 text");
   EXPECT_EQ(read_text_file(t.str()).error, "could not read " + t.str() + ": Is a directory");
@@ -125,7 +131,8 @@ TEST(Profile, ChosenFromTheManifestCreatedAndKeptEvenWhenCreatingFails) {
   EXPECT_TRUE(fs::is_directory(t.folder() / "data/x.y.notes/EBWebView"));
 
   write_file(t.folder() / "blocker", "a file where a folder should be");
-  EXPECT_EQ(choose_profile(manifest, {t.str("blocker"), std::nullopt, std::nullopt}).data, t.str("blocker/x.y.notes/EBWebView"));
+  EXPECT_EQ(choose_profile(manifest, {t.str("blocker"), std::nullopt, std::nullopt}).data,
+            t.str("blocker/x.y.notes/EBWebView"));
 
   for (const char* unusable : {R"({"bundleId":"..."})", "[]", R"({"bundleId":7})"}) {
     write_file(manifest, unusable);
@@ -155,7 +162,9 @@ std::string ico_of(std::string_view image, unsigned char size) {
 TEST(WindowIcon, TheIconStampedIntoTheExecutableElseTheBuiltInOne) {
   TempDir t;
   const std::string exe = t.str("ZOQ Apps Runtime");
-  write_file(exe, "\x7f" "ELF program bytes");
+  write_file(exe,
+             "\x7f"
+             "ELF program bytes");
   EXPECT_EQ(window_icon_png(exe, "built-in"), "built-in");
   EXPECT_EQ(window_icon_png(t.str("missing"), "built-in"), "built-in");
 
@@ -242,11 +251,13 @@ TEST(Config, RuntimePageReachesOnlyItsHomeFolder) {
   shell::PageApi api(runtime_page_api(), {"ZOQ Apps Runtime", "0.1.0", "com.brevaneworks.zoqappsruntime", t.str()});
   const std::string inside = t.str("home/notes.txt");
   EXPECT_TRUE(call(api, app, "fs.writeTextFile", {{"path", inside}, {"contents", "x"}}).ok);
-  EXPECT_EQ(call(api, app, "fs.remove", {{"path", inside}}).error(), "fs.remove is not allowed: remove of the fs module is refused");
+  EXPECT_EQ(call(api, app, "fs.remove", {{"path", inside}}).error(),
+            "fs.remove is not allowed: remove of the fs module is refused");
   EXPECT_TRUE(fs::exists(inside));
   EXPECT_EQ(call(api, app, "fs.readTextFile", {{"path", t.str("secret.txt")}}).error(),
             "fs.readTextFile: path is outside the allowed scope: " + t.str("secret.txt"));
-  EXPECT_EQ(call(api, app, "path.homeDir").error(), "path.homeDir is not allowed: homeDir of the path module is refused");
+  EXPECT_EQ(call(api, app, "path.homeDir").error(),
+            "path.homeDir is not allowed: homeDir of the path module is refused");
   EXPECT_EQ(call(api, app, "notification.requestPermission").value, "denied");
 }
 

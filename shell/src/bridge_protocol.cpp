@@ -29,9 +29,7 @@ DecodedMessage refusal(std::string error, std::optional<uint64_t> reply_id = std
 
 // JSON text of `value` that is also a JavaScript expression. Invalid UTF-8 from native code
 // becomes U+FFFD instead of throwing.
-std::string to_script_json(const json& value) {
-  return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string to_script_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

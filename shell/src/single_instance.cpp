@@ -71,10 +71,9 @@ bool fill_address(const std::string& path, sockaddr_un& addr) {
 }
 
 bool peer_is_same_user(int fd) {
-  ucred cred {};
+  ucred cred{};
   socklen_t len = sizeof cred;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred &&
-         cred.uid == ::getuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && len == sizeof cred && cred.uid == ::getuid();
 }
 
 bool send_all(int fd, std::string_view bytes) {
@@ -154,7 +153,7 @@ HandOver from_io(Io io) { return io == Io::TimedOut ? HandOver::TimedOut : HandO
 // the connection and never answers must not hold a later start for ever.
 HandOver hand_over(const std::string& socket_path, const std::string& greeting, const std::string& frame,
                    Clock::time_point deadline) {
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   if (!fill_address(socket_path, addr)) return HandOver::Failed;
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!fd) return HandOver::Failed;
@@ -287,8 +286,7 @@ gboolean on_listener_ready(gint fd, GIOCondition, gpointer data) {
     }
     auto* c = new Connection{guard, client};
     guard->connections.push_back(c);
-    c->source = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                              on_connection_ready, c);
+    c->source = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_connection_ready, c);
   }
   return G_SOURCE_CONTINUE;
 }
@@ -296,7 +294,7 @@ gboolean on_listener_ready(gint fd, GIOCondition, gpointer data) {
 // Called with the lock held: replaces whatever socket file a crashed instance left and listens.
 // Without a socket this stays the first instance; later starts then run on their own.
 void listen_on(Guard::State& guard, const std::string& socket_path) {
-  sockaddr_un addr {};
+  sockaddr_un addr{};
   if (!fill_address(socket_path, addr)) return;
   ::unlink(socket_path.c_str());
   Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));

@@ -24,7 +24,8 @@ void Engine::Impl::deliver(std::vector<PageDelivery> batch) {
   if (batch.empty()) return;
   if (page_log) {
     for (const auto& d : batch) {
-      if (d.kind == PageDelivery::Kind::Event) log_page("event " + d.event + " " + d.payload.dump(-1, ' ', false, json::error_handler_t::replace));
+      if (d.kind == PageDelivery::Kind::Event)
+        log_page("event " + d.event + " " + d.payload.dump(-1, ' ', false, json::error_handler_t::replace));
     }
   }
   const std::string script = delivery_script(batch);
@@ -40,8 +41,8 @@ namespace {
 std::string string_head(JSCValue* value, size_t length) {
   JSCContext* context = jsc_value_get_context(value);
   JSCValue* slice = jsc_context_evaluate(context, "(function (s, n) { return s.slice(0, n); })", -1);
-  JSCValue* head = jsc_value_function_call(slice, JSC_TYPE_VALUE, value, G_TYPE_UINT, static_cast<guint>(length),
-                                           G_TYPE_NONE);
+  JSCValue* head =
+      jsc_value_function_call(slice, JSC_TYPE_VALUE, value, G_TYPE_UINT, static_cast<guint>(length), G_TYPE_NONE);
   std::string out;
   if (head && jsc_value_is_string(head)) {
     char* text = jsc_value_to_string(head);

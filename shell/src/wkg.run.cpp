@@ -55,9 +55,8 @@ int run(AppConfig config, int argc, char** argv) {
 
   if (guard && config.single_instance->on_second_instance) {
     auto& handler = config.single_instance->on_second_instance;
-    single_instance::attach(*guard, [engine, &handler](std::vector<std::string> later, std::string cwd) {
-      handler(*engine, later, cwd);
-    });
+    single_instance::attach(
+        *guard, [engine, &handler](std::vector<std::string> later, std::string cwd) { handler(*engine, later, cwd); });
   }
   if (config.setup_hook) config.setup_hook(*engine);
 

@@ -10,9 +10,7 @@ namespace {
 constexpr guint kPingIntervalMs = 1000;
 }  // namespace
 
-void Engine::Impl::start_watchdog() {
-  g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this);
-}
+void Engine::Impl::start_watchdog() { g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this); }
 
 gboolean Engine::Impl::on_watchdog_tick(gpointer data) {
   auto* impl = static_cast<Impl*>(data);

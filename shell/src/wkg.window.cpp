@@ -20,8 +20,8 @@ WebKitWebView* main_web_view() { return g_main_web_view; }
 
 std::string Engine::Impl::open() {
   const char* home = g_get_home_dir();
-  const ProfileDirs dirs = profile_dirs(config.profile_dir, config.cache_dir, config.identity.identifier, std::getenv("XDG_DATA_HOME"),
-                                        std::getenv("XDG_CACHE_HOME"), home ? home : "");
+  const ProfileDirs dirs = profile_dirs(config.profile_dir, config.cache_dir, config.identity.identifier,
+                                        std::getenv("XDG_DATA_HOME"), std::getenv("XDG_CACHE_HOME"), home ? home : "");
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr);
   if (!data_manager) return "the web view profile could not be created";

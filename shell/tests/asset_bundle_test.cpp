@@ -22,8 +22,8 @@ TEST(AssetBundle, ReadsBackEveryFile) {
 
 TEST(AssetBundle, MalformedBlobsAreEmpty) {
   const std::string good = blob({{"/a", "abc"}});
-  for (const std::string& bad : {std::string(), std::string("QASSETS0") + good.substr(8),
-                                 good.substr(0, 20), good.substr(0, good.size() - 1)}) {
+  for (const std::string& bad :
+       {std::string(), std::string("QASSETS0") + good.substr(8), good.substr(0, 20), good.substr(0, good.size() - 1)}) {
     EXPECT_EQ(bundle_of(bad).size(), 0u) << bad.size();
   }
 }

@@ -21,14 +21,18 @@ TEST(DecodeBridgeMessage, AcceptsTheBridgesOwnMessages) {
     std::string command;
     json args;
   } cases[] = {
-      {kSecret + R"({"id":1,"command":"fs.readTextFile","args":{"path":"/tmp/a"}})", 1, "fs.readTextFile",
+      {kSecret + R"({"id":1,"command":"fs.readTextFile","args":{"path":"/tmp/a"}})",
+       1,
+       "fs.readTextFile",
        {{"path", "/tmp/a"}}},
       {kSecret + R"({"id":42,"command":"abort_build","args":{}})", 42, "abort_build", json::object()},
       // Missing or null args mean no arguments.
       {kSecret + R"({"id":7,"command":"x"})", 7, "x", json::object()},
       {kSecret + R"({"id":7,"command":"x","args":null})", 7, "x", json::object()},
       // Key order does not matter once parsed.
-      {kSecret + R"({"args":{"a":[1,2]},"command":"y","id":9007199254740991})", 9007199254740991ull, "y",
+      {kSecret + R"({"args":{"a":[1,2]},"command":"y","id":9007199254740991})",
+       9007199254740991ull,
+       "y",
        {{"a", {1, 2}}}},
   };
   for (const auto& c : cases) {
@@ -102,8 +106,8 @@ TEST(DecodeBridgeMessage, RefusesHugeMessagesWithoutParsingThem) {
 }
 
 TEST(DecodeBridgeMessage, DeepNestingIsRefusedOrAcceptedWithoutCrashing) {
-  const std::string deep = kSecret + R"({"id":3,"command":"x","args":{"a":)" +
-                           std::string(100000, '[') + std::string(100000, ']') + "}}";
+  const std::string deep =
+      kSecret + R"({"id":3,"command":"x","args":{"a":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
   const auto decoded = decode_bridge_message(deep, kSecret);
   EXPECT_TRUE(decoded.request || decoded.reply_id == 3u);
 }

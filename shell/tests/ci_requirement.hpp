@@ -14,10 +14,10 @@ inline bool running_in_ci() {
 }
 }  // namespace quillo::testing
 
-#define QUILLO_REQUIRE(condition, what)                                            \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
+#define QUILLO_REQUIRE(condition, what)                                                \
+  do {                                                                                 \
+    if (!(condition)) {                                                                \
       if (::quillo::testing::running_in_ci()) FAIL() << "required under CI: " << what; \
-      GTEST_SKIP() << "needs " << what;                                            \
-    }                                                                              \
+      GTEST_SKIP() << "needs " << what;                                                \
+    }                                                                                  \
   } while (false)

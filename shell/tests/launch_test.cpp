@@ -51,12 +51,8 @@ TEST(Launch, WebProcessLimitsAreChangedOnlyByTestsAndOnlyToPositiveNumbers) {
     unsigned memory_mb;
     unsigned unresponsive_ms;
   } cases[] = {
-      {false, "512", "1000", 2048, 4000},
-      {true, "512", "1000", 512, 1000},
-      {true, nullptr, nullptr, 2048, 4000},
-      {true, "", "0", 2048, 4000},
-      {true, "-5", "12x", 2048, 4000},
-      {true, "99999999999", "3000", 2048, 3000},
+      {false, "512", "1000", 2048, 4000}, {true, "512", "1000", 512, 1000}, {true, nullptr, nullptr, 2048, 4000},
+      {true, "", "0", 2048, 4000},        {true, "-5", "12x", 2048, 4000},  {true, "99999999999", "3000", 2048, 3000},
   };
   for (const auto& c : cases) {
     const auto limits = shell::web_process_limits(configured, c.automation, c.memory, c.unresponsive);

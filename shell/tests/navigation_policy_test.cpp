@@ -12,9 +12,9 @@ TEST(AppNavigationAllowed, OnlyTheShellsOwnLoadsAndFragmentJumps) {
     bool pending;
     bool allowed;
   } cases[] = {
-      {page, "", true, true},                  // the first load
-      {page, page, true, true},                // reload after a crash or a hang
-      {page, page, false, false},              // a canvas's top.location, or a frame's reload
+      {page, "", true, true},                                          // the first load
+      {page, page, true, true},                                        // reload after a crash or a hang
+      {page, page, false, false},                                      // a canvas's top.location, or a frame's reload
       {"quillo://app/canvas-runtime/index.html", page, false, false},  // an app page in a frame
       {"quillo://app/index.html?x=1", page, false, false},
       {"quillo://app/index.html#top", page, false, true},

@@ -200,11 +200,12 @@ TEST_F(SingleInstance, FallsBackToAPrivateTmpFolderWithoutARuntimeFolder) {
   TempDir open_dir;
   std::filesystem::permissions(open_dir.path(), std::filesystem::perms::all);
   const std::string id = "org.example.probe-fallback-" + std::to_string(::getpid());
-  std::vector<std::string> env = testing_support::environment_with({{"XDG_RUNTIME_DIR", open_dir.path()}, {"PROBE_ID", id}});
+  std::vector<std::string> env =
+      testing_support::environment_with({{"XDG_RUNTIME_DIR", open_dir.path()}, {"PROBE_ID", id}});
   Process first({kProbe}, here.path(), env);
   ASSERT_EQ(first.read_line(), "first");
   const std::string fallback = "/tmp/runtime-" + std::to_string(::getuid());
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(std::filesystem::exists(fallback + "/" + id + "-sic"));

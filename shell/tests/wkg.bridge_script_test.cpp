@@ -17,14 +17,16 @@ const std::string kFileSecret(64, 'f');
 std::string stand_in_page(bool top, const char* host) {
   return std::string("var posted = [], log = [], pasted = [];\n") +
          "var window = globalThis;\n"
-         "window.top = " + (top ? "window" : "{}") + ";\n" +
-         "var location = { protocol: 'quillo:', host: '" + host + "' };\n" +
-         "var navigator = { clipboard: { readText: function () { pasted.push(posted.length); return Promise.resolve('t'); } } };\n"
+         "window.top = " +
+         (top ? "window" : "{}") + ";\n" + "var location = { protocol: 'quillo:', host: '" + host + "' };\n" +
+         "var navigator = { clipboard: { readText: function () { pasted.push(posted.length); return "
+         "Promise.resolve('t'); } } };\n"
          "var webkit = { messageHandlers: { quillo: { postMessage: function (t) { posted.push(t); } } } };\n"
          "var queueMicrotask = function (f) { Promise.resolve().then(f); };\n"
          "var console = { error: function (e) { log.push('console:' + e); } };\n"
          // The JSON text of a posted message, after the secret it starts with.
-         "function body(t) { return JSON.parse(t.slice(" + std::to_string(kSecret.size()) + ")); }\n";
+         "function body(t) { return JSON.parse(t.slice(" +
+         std::to_string(kSecret.size()) + ")); }\n";
 }
 
 class BridgeScript : public ::testing::Test {
@@ -150,8 +152,7 @@ TEST_F(BridgeScript, RefusesWhatCannotBeSentWithATextRejection) {
     __QUILLO__.invoke('').catch(function (e) { log.push(e); });
     __QUILLO__.listen('e', 'not a function').catch(function (e) { log.push(e); });
   )");
-  EXPECT_EQ(run("log.join('|')"),
-            "string:0|the bridge message names no command|the event handler is not a function");
+  EXPECT_EQ(run("log.join('|')"), "string:0|the bridge message names no command|the event handler is not a function");
   EXPECT_EQ(run("posted.length"), "0");
 }
 

@@ -53,8 +53,8 @@ int run_app(int argc, char** argv) {
 
   // Who the program is; its resource folder (tools/, runtime-prebuilt/) is the executable's.
   shell::AppConfig config;
-  config.identity = {std::string(kProductName), std::string(kVersion), std::string(kIdentifier),
-                     std::string(kAuthors), std::string(kDescription)};
+  config.identity = {std::string(kProductName), std::string(kVersion), std::string(kIdentifier), std::string(kAuthors),
+                     std::string(kDescription)};
   config.resource_dir = exe.empty() ? std::string() : fs::path(exe).parent_path().string();
 
   // A later start hands its arguments to this one and ends.

@@ -150,9 +150,12 @@ TEST(MimeAppsList, EditsOnlyOurKeysAndKeepsEverythingElse) {
        "[Default Applications]\napplication/x-zoqapp=q.desktop;\n\n"
        "[Added Associations]\ntext/jsx=q.desktop;\napplication/javascript=other.desktop;q.desktop;\n"},
       {"others kept byte for byte; ours put first; offered appended",
-       "# mine\r\n[Default Applications]\r\ntext/html = firefox.desktop\r\napplication/x-zoqapp=old.desktop;q.desktop\r\n"
-       "\r\n[Added Associations]\r\napplication/javascript=gedit.desktop\r\n[Removed Associations]\r\ntext/jsx=q.desktop;\r\n",
-       "# mine\r\n[Default Applications]\r\ntext/html = firefox.desktop\r\napplication/x-zoqapp=q.desktop;old.desktop;\r\n"
+       "# mine\r\n[Default Applications]\r\ntext/html = "
+       "firefox.desktop\r\napplication/x-zoqapp=old.desktop;q.desktop\r\n"
+       "\r\n[Added Associations]\r\napplication/javascript=gedit.desktop\r\n[Removed "
+       "Associations]\r\ntext/jsx=q.desktop;\r\n",
+       "# mine\r\n[Default Applications]\r\ntext/html = "
+       "firefox.desktop\r\napplication/x-zoqapp=q.desktop;old.desktop;\r\n"
        "\r\n[Added Associations]\r\napplication/javascript=gedit.desktop;q.desktop;\r\ntext/jsx=q.desktop;\n"
        "[Removed Associations]\r\ntext/jsx=q.desktop;\r\n"},
       {"missing keys go at the end of their group, before blank lines",
@@ -176,9 +179,10 @@ TEST(MimeAppsList, OffersAndWithdrawsOnlyOurOwnListingAndNeverWritesAnotherProgr
   const std::string list =
       "[Default Applications]\napplication/javascript=code.desktop;\n"
       "[Added Associations]\ntext/tsx=other.desktop;q.desktop;\ntext/jsx=q.desktop;\n";
-  EXPECT_EQ(ft::update_mimeapps_list(list, "q.desktop", {}, {"application/javascript"}, {"text/tsx", "text/jsx", "text/x"}),
-            "[Default Applications]\napplication/javascript=code.desktop;\n"
-            "[Added Associations]\ntext/tsx=other.desktop;\ntext/jsx=\napplication/javascript=q.desktop;\n");
+  EXPECT_EQ(
+      ft::update_mimeapps_list(list, "q.desktop", {}, {"application/javascript"}, {"text/tsx", "text/jsx", "text/x"}),
+      "[Default Applications]\napplication/javascript=code.desktop;\n"
+      "[Added Associations]\ntext/tsx=other.desktop;\ntext/jsx=\napplication/javascript=q.desktop;\n");
 }
 
 TEST(MimeAppsList, DefaultApplicationsOfExactlyOneType) {
@@ -254,7 +258,8 @@ TEST_F(Install, WritesTheEntryThePackageAndTheDefaults) {
 }
 
 TEST_F(Install, MovingTheProgramRepointsTheEntryAndKeepsOtherPrograms) {
-  const std::string others = "# kept\n[Default Applications]\ntext/html=firefox.desktop;\napplication/x-zoqapp=old.desktop;\n";
+  const std::string others =
+      "# kept\n[Default Applications]\ntext/html=firefox.desktop;\napplication/x-zoqapp=old.desktop;\n";
   write(list_path(), others);
   ASSERT_TRUE(ft::install_file_types("/first/place/quillo", homes));
   ASSERT_TRUE(ft::install_file_types("/second place/quillo", homes));
@@ -310,7 +315,8 @@ TEST_F(Install, FoldersThatCannotBeCreatedFailSilently) {
 TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   // A system editor that is the default for plain text, as on a desktop.
   write(root / "system/applications/editor.desktop",
-        "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/cat %F\nMimeType=text/plain;application/javascript;\n");
+        "[Desktop Entry]\nType=Application\nName=Editor\nExec=/bin/cat "
+        "%F\nMimeType=text/plain;application/javascript;\n");
   write(root / "system/applications/mimeapps.list",
         "[Default Applications]\ntext/plain=editor.desktop;\napplication/javascript=editor.desktop;\n");
   std::error_code ec;
@@ -318,8 +324,9 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
   std::filesystem::create_directory_symlink("/usr/share/mime", root / "system/mime", ec);
   // The desktop only lists entries whose program exists; this one notes what it was given.
   const std::string program = root / "ZOQ Apps/it's \"$HOME\" `x` \\/quillo";
-  write(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/../args.tmp\"\n"
-                 "mv \"$(dirname \"$0\")/../args.tmp\" \"$(dirname \"$0\")/../args\"\n");
+  write(program,
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/../args.tmp\"\n"
+        "mv \"$(dirname \"$0\")/../args.tmp\" \"$(dirname \"$0\")/../args\"\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   ASSERT_EQ(register_in_process(program), 0);
   write(root / "My Canvas.zoqapp", "{}");
@@ -332,7 +339,8 @@ TEST_F(Install, TheDesktopResolvesCanvasFilesToTheWorkbench) {
 
   const auto gio = query({"gio", "mime", "application/x-zoqapp"});
   QUILLO_REQUIRE(gio, "gio (libglib2.0-bin)");
-  EXPECT_NE(gio->find("Default application for “application/x-zoqapp”: com.brevaneworks.zoqapps.desktop"), std::string::npos)
+  EXPECT_NE(gio->find("Default application for “application/x-zoqapp”: com.brevaneworks.zoqapps.desktop"),
+            std::string::npos)
       << *gio;
   // Every source type keeps opening in the editor. The workbench is offered only where the
   // type has a default of its own (here JavaScript); listing it for the others would make it

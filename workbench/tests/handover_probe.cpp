@@ -56,10 +56,13 @@ int main(int argc, char** argv) {
     PrintingApp::print({{"handled", true}});
   });
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_unix_signal_add(SIGTERM, [](gpointer l) {
-    g_main_loop_quit(static_cast<GMainLoop*>(l));
-    return G_SOURCE_REMOVE;
-  }, loop);
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer l) {
+        g_main_loop_quit(static_cast<GMainLoop*>(l));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
   PrintingApp::print("first");
   g_main_loop_run(loop);
   acquired.guard.reset();

@@ -61,7 +61,8 @@ TEST(FirstExistingArgument, SkipsTheProgramPathAndArgumentsThatNameNothing) {
       {{"/usr/bin/quillo", folder + "/", a}, folder + "/"},  // as given, not normalised
       {{"/usr/bin/quillo", missing}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(quillo::first_existing_argument(c.args), c.sent) << ::testing::PrintToString(c.args);
+  for (const auto& c : cases)
+    EXPECT_EQ(quillo::first_existing_argument(c.args), c.sent) << ::testing::PrintToString(c.args);
 }
 
 TEST(FirstStartFile, RelativePathsAreMadeAbsoluteAgainstTheStartsOwnFolder) {
@@ -79,9 +80,9 @@ TEST(FirstStartFile, RelativePathsAreMadeAbsoluteAgainstTheStartsOwnFolder) {
       {{program, "./a.zoqapp"}, dir.path(), a},
       {{program, "sub/../a.zoqapp"}, dir.path(), a},
       {{program, "../a.zoqapp"}, dir / "sub", a},
-      {{program, "sub"}, dir.path(), dir / "sub"},  // a folder is passed on too
-      {{program, a}, "/", a},                       // absolute: as given
-      {{program, "a.zoqapp"}, "/", std::nullopt},   // not there from that folder
+      {{program, "sub"}, dir.path(), dir / "sub"},                          // a folder is passed on too
+      {{program, a}, "/", a},                                               // absolute: as given
+      {{program, "a.zoqapp"}, "/", std::nullopt},                           // not there from that folder
       {{program, "missing.zoqapp", "a.zoqapp"}, dir.path(), std::nullopt},  // later arguments are ignored
       {{program}, dir.path(), std::nullopt},
   };
@@ -104,7 +105,8 @@ class HandOver : public ::testing::Test {
   std::unique_ptr<Process> first;
 
   std::vector<std::string> env() {
-    return testing_support::environment_with({{"XDG_RUNTIME_DIR", runtime.path()}, {"PROBE_ID", "org.example.handover"}});
+    return testing_support::environment_with(
+        {{"XDG_RUNTIME_DIR", runtime.path()}, {"PROBE_ID", "org.example.handover"}});
   }
 
   void SetUp() override {
@@ -137,7 +139,8 @@ TEST_F(HandOver, RelativePathsAreCheckedAgainstTheRunningInstancesFolder) {
   EXPECT_EQ(later_start({"here.zoqapp"}), (std::vector<shell::json>{kPresent, open_file("here.zoqapp")}));
   // Exists only where the later start runs: not sent.
   EXPECT_EQ(later_start({"there.zoqapp"}), (std::vector<shell::json>{kPresent}));
-  EXPECT_EQ(later_start({"there.zoqapp", "here.zoqapp"}), (std::vector<shell::json>{kPresent, open_file("here.zoqapp")}));
+  EXPECT_EQ(later_start({"there.zoqapp", "here.zoqapp"}),
+            (std::vector<shell::json>{kPresent, open_file("here.zoqapp")}));
 }
 
 TEST_F(HandOver, AbsolutePathsFoldersAndArgumentsHoldingABar) {

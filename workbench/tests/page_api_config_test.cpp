@@ -36,7 +36,8 @@ TEST(WorkbenchPageApi, ShellOpenPatternIsTheDocumentedOne) {
   for (const char* ok : {"https://x.org", "mailto:a@b.c", "tel:1", "C:\\x", "\\\\server\\share", "/home"}) {
     EXPECT_TRUE(std::regex_match(ok, pattern)) << ok;
   }
-  for (const char* refused : {"file:///etc", "ftp://x.org", "folder/sub"}) EXPECT_FALSE(std::regex_match(refused, pattern)) << refused;
+  for (const char* refused : {"file:///etc", "ftp://x.org", "folder/sub"})
+    EXPECT_FALSE(std::regex_match(refused, pattern)) << refused;
 }
 
 }  // namespace

@@ -179,7 +179,8 @@ std::string refusal_text(std::string_view command) {
     known_module = known_module || std::string_view(entry.command).starts_with(module + ".");
   }
   const std::string name = to_valid_utf8(command);
-  if (!known_module) return name + " is not allowed: the " + to_valid_utf8(module) + " module is not offered to this page";
+  if (!known_module)
+    return name + " is not allowed: the " + to_valid_utf8(module) + " module is not offered to this page";
   return name + " is not allowed: " + to_valid_utf8(call) + " of the " + module + " module is refused";
 }
 

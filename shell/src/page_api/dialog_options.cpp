@@ -141,7 +141,8 @@ void log_dialog_request(const std::string& dialog, const json& request) {
   const std::string file = env("QUILLO_TEST_DIALOG_LOG");
   if (file.empty()) return;
   std::lock_guard lock(scripted_mutex());
-  std::ofstream(file, std::ios::binary | std::ios::app) << json{{"dialog", dialog}, {"request", request}}.dump() << "\n";
+  std::ofstream(file, std::ios::binary | std::ios::app)
+      << json{{"dialog", dialog}, {"request", request}}.dump() << "\n";
 }
 
 }  // namespace shell::page_api

@@ -13,10 +13,14 @@ struct UserDir {
 };
 
 constexpr UserDir kUserDirs[] = {
-    {"document", "DOCUMENTS", "Documents"}, {"desktop", "DESKTOP", "Desktop"},
-    {"download", "DOWNLOAD", "Downloads"},  {"picture", "PICTURES", "Pictures"},
-    {"audio", "MUSIC", "Music"},            {"video", "VIDEOS", "Videos"},
-    {"public", "PUBLICSHARE", "Public"},    {"template", "TEMPLATES", "Templates"},
+    {"document", "DOCUMENTS", "Documents"},
+    {"desktop", "DESKTOP", "Desktop"},
+    {"download", "DOWNLOAD", "Downloads"},
+    {"picture", "PICTURES", "Pictures"},
+    {"audio", "MUSIC", "Music"},
+    {"video", "VIDEOS", "Videos"},
+    {"public", "PUBLICSHARE", "Public"},
+    {"template", "TEMPLATES", "Templates"},
 };
 
 std::string join(const std::string& a, const std::string& b) {
@@ -33,10 +37,10 @@ std::optional<std::string> base_dir(const std::string& env_value, const std::str
 }  // namespace
 
 const std::vector<std::string>& known_folder_names() {
-  static const std::vector<std::string> names = {
-      "home",      "document", "desktop",   "download",     "picture",  "audio",  "video",
-      "public",    "template", "config",    "data",         "localData", "cache", "appConfig",
-      "appData",   "appLocalData", "appCache", "appLog",    "resource", "temp"};
+  static const std::vector<std::string> names = {"home",         "document",  "desktop", "download",  "picture",
+                                                 "audio",        "video",     "public",  "template",  "config",
+                                                 "data",         "localData", "cache",   "appConfig", "appData",
+                                                 "appLocalData", "appCache",  "appLog",  "resource",  "temp"};
   return names;
 }
 

@@ -103,8 +103,7 @@ std::string path_basename(std::string_view path, std::string_view ext) {
   std::size_t start = path.rfind('/', end == 0 ? 0 : end - 1);
   start = (start == std::string_view::npos || end == 0) ? 0 : start + 1;
   std::string_view base = path.substr(start, end - start);
-  if (!ext.empty() && ext != base && base.size() >= ext.size() &&
-      base.substr(base.size() - ext.size()) == ext) {
+  if (!ext.empty() && ext != base && base.size() >= ext.size() && base.substr(base.size() - ext.size()) == ext) {
     base = base.substr(0, base.size() - ext.size());
   }
   return std::string(base);

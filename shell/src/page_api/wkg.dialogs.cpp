@@ -116,9 +116,15 @@ struct MessageState {
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<MessageState> state(static_cast<MessageState*>(data));
   switch (state->buttons) {
-    case MessageButtons::Ok: state->reply.resolve(nullptr); break;
-    case MessageButtons::YesNo: state->reply.resolve(response == GTK_RESPONSE_YES); break;
-    case MessageButtons::OkCancel: state->reply.resolve(response == GTK_RESPONSE_OK); break;
+    case MessageButtons::Ok:
+      state->reply.resolve(nullptr);
+      break;
+    case MessageButtons::YesNo:
+      state->reply.resolve(response == GTK_RESPONSE_YES);
+      break;
+    case MessageButtons::OkCancel:
+      state->reply.resolve(response == GTK_RESPONSE_OK);
+      break;
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -141,9 +147,9 @@ void show_message(const Args& args, MessageButtons buttons, const char* dialog_n
                               : req.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                               : buttons == MessageButtons::Ok    ? GTK_MESSAGE_INFO
                                                                  : GTK_MESSAGE_QUESTION;
-  GtkWidget* dialog = gtk_message_dialog_new(wkg::main_window(),
-                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             type, GTK_BUTTONS_NONE, "%s", req.message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      wkg::main_window(), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_NONE, "%s", req.message.c_str());
   if (!req.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), req.title.c_str());
   const auto label = [](const std::string& given, const char* fallback) {
     return given.empty() ? std::string(fallback) : literal_label(given);
@@ -185,7 +191,8 @@ void dialog_open(const Args& args, const std::shared_ptr<CallEnv>& env, AppHandl
   const GtkFileChooserAction action =
       req.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const std::string title = !req.title.empty() ? req.title : req.directory ? "Open Folder" : "Open File";
-  GtkFileChooserNative* native = gtk_file_chooser_native_new(title.c_str(), wkg::main_window(), action, nullptr, nullptr);
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(title.c_str(), wkg::main_window(), action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_file_chooser_set_select_multiple(chooser, req.multiple);
   gtk_file_chooser_set_local_only(chooser, TRUE);

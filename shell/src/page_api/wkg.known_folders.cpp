@@ -25,10 +25,14 @@ KnownFolderInputs gather_known_folder_inputs(const std::string& identifier, cons
   in.xdg_cache_home = env("XDG_CACHE_HOME");
   in.temp = g_get_tmp_dir();
   constexpr std::pair<GUserDirectory, const char*> dirs[] = {
-      {G_USER_DIRECTORY_DOCUMENTS, "DOCUMENTS"}, {G_USER_DIRECTORY_DESKTOP, "DESKTOP"},
-      {G_USER_DIRECTORY_DOWNLOAD, "DOWNLOAD"},   {G_USER_DIRECTORY_PICTURES, "PICTURES"},
-      {G_USER_DIRECTORY_MUSIC, "MUSIC"},         {G_USER_DIRECTORY_VIDEOS, "VIDEOS"},
-      {G_USER_DIRECTORY_PUBLIC_SHARE, "PUBLICSHARE"}, {G_USER_DIRECTORY_TEMPLATES, "TEMPLATES"},
+      {G_USER_DIRECTORY_DOCUMENTS, "DOCUMENTS"},
+      {G_USER_DIRECTORY_DESKTOP, "DESKTOP"},
+      {G_USER_DIRECTORY_DOWNLOAD, "DOWNLOAD"},
+      {G_USER_DIRECTORY_PICTURES, "PICTURES"},
+      {G_USER_DIRECTORY_MUSIC, "MUSIC"},
+      {G_USER_DIRECTORY_VIDEOS, "VIDEOS"},
+      {G_USER_DIRECTORY_PUBLIC_SHARE, "PUBLICSHARE"},
+      {G_USER_DIRECTORY_TEMPLATES, "TEMPLATES"},
   };
   for (const auto& [dir, key] : dirs) {
     if (const char* path = g_get_user_special_dir(dir)) in.user_dirs[key] = path;

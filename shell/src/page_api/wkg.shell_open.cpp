@@ -25,7 +25,8 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
     state->reply.resolve(nullptr);
   } else {
-    state->reply.reject("shell.open: could not open " + state->target + ": " + (error ? error->message : "unknown error"));
+    state->reply.reject("shell.open: could not open " + state->target + ": " +
+                        (error ? error->message : "unknown error"));
     g_clear_error(&error);
   }
 }

@@ -83,7 +83,8 @@ json query(const Args& args, GtkWindow* win, std::string_view name) {
     const char* title = gtk_window_get_title(win);
     return to_valid_utf8(title ? title : "");
   }
-  if (name == "currentMonitor") return gdk ? monitor_json(gdk_display_get_monitor_at_window(display, gdk)) : json(nullptr);
+  if (name == "currentMonitor")
+    return gdk ? monitor_json(gdk_display_get_monitor_at_window(display, gdk)) : json(nullptr);
   if (name == "primaryMonitor") {
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
     if (!primary && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);

@@ -52,7 +52,9 @@ TEST_F(PageApiCalls, TextAndBytesRoundTripWithCreateReplaceAndAppend) {
   const std::string bin = tmp.str("data/blob.bin");
   EXPECT_TRUE(run(api, "fs.writeFile", {{"path", bin}, {"data", "AP8Q"}}).ok);
   EXPECT_TRUE(run(api, "fs.writeFile", {{"path", bin}, {"data", "QQ=="}, {"append", true}}).ok);
-  EXPECT_EQ(read_file(bin), std::string("\0\xff\x10" "A", 4));
+  EXPECT_EQ(read_file(bin), std::string("\0\xff\x10"
+                                        "A",
+                                        4));
   EXPECT_EQ(run(api, "fs.readFile", {{"path", bin}}).value, "AP8QQQ==");
 
   const Answer not_text = run(api, "fs.readTextFile", {{"path", bin}});
@@ -60,7 +62,8 @@ TEST_F(PageApiCalls, TextAndBytesRoundTripWithCreateReplaceAndAppend) {
   EXPECT_NE(not_text.error().find("not valid UTF-8"), std::string::npos) << not_text.error();
 
   const Answer missing = run(api, "fs.readTextFile", {{"path", tmp.str("data/none.txt")}});
-  EXPECT_EQ(missing.error(), "fs.readTextFile: could not read " + tmp.str("data/none.txt") + ": No such file or directory");
+  EXPECT_EQ(missing.error(),
+            "fs.readTextFile: could not read " + tmp.str("data/none.txt") + ": No such file or directory");
   const Answer bad_data = run(api, "fs.writeFile", {{"path", bin}, {"data", "***"}});
   EXPECT_EQ(bad_data.error(), "invalid args `data` for command `fs.writeFile`: expected base64 text");
 }
@@ -97,7 +100,7 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
       {"dangling.zoqapp", nullptr, "No such file or directory"},
       {"exact.zoqapp", "0123456789", nullptr},  // the limit itself is allowed
       {"folder.zoqapp", nullptr, "it is a folder"},
-      {"latin1.zoqapp", "caf\xef\xbf\xbd", nullptr},  // invalid bytes replaced
+      {"latin1.zoqapp", "caf\xef\xbf\xbd", nullptr},   // invalid bytes replaced
       {"pipe.zoqapp", nullptr, "not a regular file"},  // without waiting for a writer
       {"zero.zoqapp", nullptr, "not a regular file"},  // a device behind a link
   };
@@ -107,11 +110,13 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
   }
 
   write_file(tmp.folder() / "home/p/one.TXT", "1");
-  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", "p"}, {"extensions", {".txt"}}, {"maxBytes", 100},
-                                           {"baseDir", "home"}}).value,
-            (json{{{"name", "one.TXT"}, {"text", "1"}, {"error", nullptr}}}));
-  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}}).error(),
-            "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
+  EXPECT_EQ(
+      run(api, "fs.readTextFiles", {{"path", "p"}, {"extensions", {".txt"}}, {"maxBytes", 100}, {"baseDir", "home"}})
+          .value,
+      (json{{{"name", "one.TXT"}, {"text", "1"}, {"error", nullptr}}}));
+  EXPECT_EQ(
+      run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}}).error(),
+      "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
   for (const json& bad : {json(-1), json(1.5), json("10"), json(1e300)}) {
     EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", bad}})
                   .error()
@@ -127,8 +132,8 @@ TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
   write_file(tmp.folder() / "outside.zoqapp", "secret");
   fs::create_symlink(tmp.folder() / "outside.zoqapp", home / "leak.zoqapp");
   PageApi api(offering_everything(FsScope::HomeAndChosenFolders), context());
-  const Answer a = run(api, "fs.readTextFiles", {{"path", "."}, {"extensions", {".zoqapp"}}, {"maxBytes", 100},
-                                                  {"baseDir", "home"}});
+  const Answer a = run(api, "fs.readTextFiles",
+                       {{"path", "."}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"baseDir", "home"}});
   EXPECT_EQ(a.value, (json{{{"name", "leak.zoqapp"}, {"text", nullptr}, {"error", "path is outside the allowed scope"}},
                            {{"name", "mine.zoqapp"}, {"text", "mine"}, {"error", nullptr}}}));
   EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}}).error(),
@@ -177,9 +182,13 @@ TEST_F(PageApiCalls, FoldersRecursiveRemoveRenameCopyExists) {
   EXPECT_EQ(deep.value[0]["children"][0]["children"][0]["name"], "c.txt");
   EXPECT_FALSE(deep.value[1].contains("children"));  // links are not followed
 
-  EXPECT_TRUE(run(api, "fs.copyFile", {{"fromPath", (root / "top.txt").string()}, {"toPath", (root / "copy.txt").string()}}).ok);
+  EXPECT_TRUE(
+      run(api, "fs.copyFile", {{"fromPath", (root / "top.txt").string()}, {"toPath", (root / "copy.txt").string()}})
+          .ok);
   EXPECT_EQ(read_file(root / "copy.txt"), "t");
-  EXPECT_TRUE(run(api, "fs.rename", {{"oldPath", (root / "copy.txt").string()}, {"newPath", (root / "moved.txt").string()}}).ok);
+  EXPECT_TRUE(
+      run(api, "fs.rename", {{"oldPath", (root / "copy.txt").string()}, {"newPath", (root / "moved.txt").string()}})
+          .ok);
   EXPECT_EQ(run(api, "fs.exists", {{"path", (root / "copy.txt").string()}}).value, false);
   EXPECT_EQ(run(api, "fs.exists", {{"path", (root / "moved.txt").string()}}).value, true);
 
@@ -218,7 +227,8 @@ TEST_F(PageApiCalls, ParentStepsAreRefusedAndNothingIsDone) {
   fs::create_directories(tmp.folder() / "a");
   const std::string sneaky = tmp.str("a/../escaped.txt");
   const Answer write = run(api, "fs.writeTextFile", {{"path", sneaky}, {"contents", "x"}});
-  EXPECT_EQ(write.error(), "fs.writeTextFile: path holds a parent-folder step (\"..\"), which is not allowed: " + sneaky);
+  EXPECT_EQ(write.error(),
+            "fs.writeTextFile: path holds a parent-folder step (\"..\"), which is not allowed: " + sneaky);
   EXPECT_FALSE(fs::exists(tmp.folder() / "escaped.txt"));
   EXPECT_FALSE(run(api, "fs.mkdir", {{"path", "../x"}, {"baseDir", "home"}, {"recursive", true}}).ok);
   EXPECT_FALSE(fs::exists(tmp.folder() / "x"));
@@ -293,8 +303,10 @@ TEST_F(PageApiCalls, ScriptedDialogsAnswerInOrderAndCheckTheirKind) {
   ScopedEnv on{"QUILLO_AUTOMATION", "1"};
   ScopedEnv script{"QUILLO_TEST_DIALOG_ANSWERS", answers.string()};
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  EXPECT_EQ(run(api, "dialog.open", {{"multiple", true}, {"filters", {{{"name", "Canvas"}, {"extensions", {"zoqapp"}}}}}}).value,
-            json::array({"/a", "/b"}));
+  EXPECT_EQ(
+      run(api, "dialog.open", {{"multiple", true}, {"filters", {{{"name", "Canvas"}, {"extensions", {"zoqapp"}}}}}})
+          .value,
+      json::array({"/a", "/b"}));
   EXPECT_EQ(run(api, "dialog.open").value, nullptr);
   EXPECT_EQ(run(api, "dialog.save", {{"defaultPath", "out.zoqapp"}}).value, "/x/out.zoqapp");
   EXPECT_EQ(run(api, "dialog.ask", {{"message", "Sure?"}}).value, false);
@@ -333,10 +345,13 @@ TEST_F(PageApiCalls, RefusedCallsNameModuleAndCallAndDoNothing) {
     std::string error;
   };
   const Case cases[] = {
-      {"fs.writeTextFile", {{"path", target}, {"contents", "x"}},
+      {"fs.writeTextFile",
+       {{"path", target}, {"contents", "x"}},
        "fs.writeTextFile is not allowed: writeTextFile of the fs module is refused"},
       {"window.setTitle", {{"title", "x"}}, "window.setTitle is not allowed: setTitle of the window module is refused"},
-      {"shell.open", {{"target", "https://example.com"}}, "shell.open is not allowed: open of the shell module is refused"},
+      {"shell.open",
+       {{"target", "https://example.com"}},
+       "shell.open is not allowed: open of the shell module is refused"},
       {"shell.execute", json::object(), "shell.execute is not allowed: execute of the shell module is refused"},
       {"notification.sendNotification", json::object(),
        "notification.sendNotification is not allowed: sendNotification of the notification module is refused"},
@@ -370,7 +385,8 @@ TEST_F(PageApiCalls, EventsAppAndArgumentErrors) {
             "invalid args `path` for command `fs.readTextFile`: expected a string, got a number");
   EXPECT_EQ(run(api, "path.join", {{"paths", {"a", 1}}}).error(),
             "invalid args `paths` for command `path.join`: expected an array of strings, found a number");
-  EXPECT_EQ(run(api, "fs.exists", json::array()).error(), "invalid args for command `fs.exists`: expected an object, got an array");
+  EXPECT_EQ(run(api, "fs.exists", json::array()).error(),
+            "invalid args for command `fs.exists`: expected an object, got an array");
   // Without a window the window queries say so instead of answering.
   EXPECT_EQ(run(api, "window.title").error(), "window.title: the window is not open");
 }

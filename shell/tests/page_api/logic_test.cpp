@@ -20,9 +20,8 @@ TEST(PathOps, NormalizeJoinResolve) {
     std::string in, normalized;
   };
   const Case cases[] = {
-      {"", "."},           {"/", "/"},          {"a/b/../c", "a/c"},     {"/a//b/./c/", "/a/b/c/"},
-      {"../a/..", ".."},   {"/../a", "/a"},     {"./", "./"},            {"a/..", "."},
-      {"//a", "/a"},       {"a/b/c/../../..", "."},
+      {"", "."},    {"/", "/"},    {"a/b/../c", "a/c"}, {"/a//b/./c/", "/a/b/c/"}, {"../a/..", ".."}, {"/../a", "/a"},
+      {"./", "./"}, {"a/..", "."}, {"//a", "/a"},       {"a/b/c/../../..", "."},
   };
   for (const Case& c : cases) EXPECT_EQ(path_normalize(c.in), c.normalized) << c.in;
 
@@ -171,9 +170,9 @@ TEST(DialogFilters, ExtensionsMatchWithoutRegardToCase) {
     bool matches;
   };
   const Case cases[] = {
-      {"png", "icon.PNG", true},  {"png", "icon.png", true},  {"png", "icon.Png", true},
-      {"png", "icon.jpg", false}, {"png", "png", false},      {"quillodesk", "A.QuilloDesk", true},
-      {"a?", "x.a?", true},       {"a?", "x.ab", false},      {"7z", "b.7Z", true},
+      {"png", "icon.PNG", true},  {"png", "icon.png", true}, {"png", "icon.Png", true},
+      {"png", "icon.jpg", false}, {"png", "png", false},     {"quillodesk", "A.QuilloDesk", true},
+      {"a?", "x.a?", true},       {"a?", "x.ab", false},     {"7z", "b.7Z", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fnmatch(extension_glob(c.extension).c_str(), c.file, 0) == 0, c.matches) << c.extension << " " << c.file;
@@ -187,7 +186,8 @@ TEST(Text, Base64RoundTripsAndRejectsMalformedInput) {
     EXPECT_EQ(base64_encode(samples[i]), encoded[i]);
     EXPECT_EQ(base64_decode(encoded[i]), samples[i]);
   }
-  for (const char* bad : {"Zg=", "Z===", "Zm9v\n", "Zg==Zg==", "Zm9*", "=Zm9"}) EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
+  for (const char* bad : {"Zg=", "Z===", "Zm9v\n", "Zg==Zg==", "Zm9*", "=Zm9"})
+    EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
 }
 
 TEST(Text, Utf8ChecksAndLossyNames) {
@@ -195,7 +195,10 @@ TEST(Text, Utf8ChecksAndLossyNames) {
   for (const char* bad : {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
     EXPECT_FALSE(shell::is_valid_utf8(bad)) << bad;
   }
-  EXPECT_EQ(shell::to_valid_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(shell::to_valid_utf8("a\xff"
+                                 "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(shell::to_valid_utf8("é"), "é");
 }
 

@@ -15,11 +15,12 @@ TEST(FsScope, ParentStepIsAnyComponentOfTwoDots) {
     const char* path;
     bool has_step;
   };
-  const Case cases[] = {
-      {"/a/../b", true}, {"..", true},        {"../x", true},        {"/a/..", true},
-      {"/a/..b", false}, {"/a/b..", false},   {"/a/.../b", false},   {"a/./b", false},
-      {"/a/b", false},   {"..\\x", false},  // a backslash is part of a Linux file name
-  };
+  const Case cases[] =
+      {
+          {"/a/../b", true}, {"..", true},      {"../x", true},      {"/a/..", true},
+          {"/a/..b", false}, {"/a/b..", false}, {"/a/.../b", false}, {"a/./b", false},
+          {"/a/b", false},   {"..\\x", false},  // a backslash is part of a Linux file name
+      };
   for (const Case& c : cases) EXPECT_EQ(has_parent_step(c.path), c.has_step) << c.path;
 }
 
@@ -30,10 +31,10 @@ TEST(FsScope, WithinComparesWholeComponents) {
     bool within;
   };
   const Case cases[] = {
-      {"/home/user", "/home/user", true},    {"/home/user/a/b", "/home/user", true},
-      {"/home/userX", "/home/user", false},  {"/home/userX/a", "/home/user", false},
-      {"/home", "/home/user", false},        {"/home/user/a", "/home/user/", true},
-      {"/etc/passwd", "/home/user", false},  {"/anything", "/", true},
+      {"/home/user", "/home/user", true},   {"/home/user/a/b", "/home/user", true},
+      {"/home/userX", "/home/user", false}, {"/home/userX/a", "/home/user", false},
+      {"/home", "/home/user", false},       {"/home/user/a", "/home/user/", true},
+      {"/etc/passwd", "/home/user", false}, {"/anything", "/", true},
   };
   for (const Case& c : cases) EXPECT_EQ(is_within(c.path, c.root), c.within) << c.path << " in " << c.root;
 }
@@ -73,7 +74,7 @@ TEST(FsScope, HomeScopeRefusesEscapesAndAdmitsChosenFoldersDirectEntriesOnly) {
   EXPECT_TRUE(allows(home / "a" / "b.txt"));
   EXPECT_FALSE(allows(twin / "a"));
   EXPECT_FALSE(allows(home / "up" / "userX" / "a"));  // a link out of the home folder
-  EXPECT_TRUE(allows(home / "up" / "user" / "a"));     // ... and back in again
+  EXPECT_TRUE(allows(home / "up" / "user" / "a"));    // ... and back in again
   EXPECT_FALSE(allows(chosen));
 
   scope.admit_folder(chosen);

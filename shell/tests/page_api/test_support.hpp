@@ -69,10 +69,13 @@ struct Answer {
   std::string error() const { return value.is_string() ? value.get<std::string>() : value.dump(); }
 };
 
-inline Answer call(shell::PageApi& api, shell::AppHandle& app, const std::string& command, const json& args = json::object()) {
+inline Answer call(shell::PageApi& api, shell::AppHandle& app, const std::string& command,
+                   const json& args = json::object()) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  api.call(app, command, args, shell::Responder([promise](bool ok, json value) { promise->set_value({ok, std::move(value)}); }));
+  api.call(app, command, args, shell::Responder([promise](bool ok, json value) {
+             promise->set_value({ok, std::move(value)});
+           }));
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << command << " never answered";
     return {};

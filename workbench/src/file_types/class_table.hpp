@@ -20,7 +20,7 @@ struct ClassStep {
   std::string_view sub_key;     // below the user's classes key
   std::string_view value_name;  // empty: the key's default value
   ValueData data;
-  std::string_view text;        // for ValueData::Text
+  std::string_view text;  // for ValueData::Text
 };
 
 // Steps 4 to 7 are one loop over these, in this order.

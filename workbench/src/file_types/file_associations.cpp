@@ -59,8 +59,10 @@ bool write_file(const std::string& requested, const std::string& content) {
   for (size_t done = 0; ok && done < content.size();) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
@@ -145,8 +147,7 @@ std::vector<std::string> mimeapps_lists(const XdgHomes& homes) {
 // Whether GIO opens files of `type` with a program chosen for exactly that type. Only then does
 // listing us for it leave the choice alone: GIO takes a type's defaults before the programs
 // listed for it, and those before its parent types; the user's own folder is listed first.
-bool has_default_of_its_own(const std::string& type, const std::vector<std::string>& lists,
-                            const std::string& ours) {
+bool has_default_of_its_own(const std::string& type, const std::vector<std::string>& lists, const std::string& ours) {
   for (const auto& path : lists) {
     const auto text = read_file(path);
     if (!text) continue;
@@ -195,7 +196,8 @@ bool install_file_types(const std::string& exe_path, const XdgHomes& homes, cons
   std::string icon_name;
   if (const auto size = png_size(icon_png); size && size->first == size->second) {
     const std::string dim = std::to_string(size->first);
-    const Write icon = write_if_changed(homes.data_home + "/icons/hicolor/" + dim + "x" + dim + "/apps/" + id + ".png", icon_png);
+    const Write icon =
+        write_if_changed(homes.data_home + "/icons/hicolor/" + dim + "x" + dim + "/apps/" + id + ".png", icon_png);
     if (icon != Write::Failed) icon_name = id;
     ok = icon != Write::Failed;
   }

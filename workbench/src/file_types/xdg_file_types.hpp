@@ -13,7 +13,7 @@ struct MimeTypeDefinition {
   std::string type;
   std::string comment;
   std::string glob;
-  std::string parent;  // empty: none
+  std::string parent;         // empty: none
   bool program_icon = false;  // files of this type show the program's icon
 };
 

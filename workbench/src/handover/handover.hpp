@@ -11,7 +11,8 @@ namespace quillo {
 
 // How long after the start-up hook the first start's file is sent: the page needs the time to
 // register its listener. A listener that comes later misses the event.
-inline constexpr std::chrono::nanoseconds kOpenFileDelay = std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000);
+inline constexpr std::chrono::nanoseconds kOpenFileDelay =
+    std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000);
 
 // The start-up hook: with a file taken at start, a short thread sends it once after the delay.
 void setup_hook(shell::AppHandle& app, const std::optional<std::string>& file);

@@ -20,16 +20,32 @@ ArgValue from_json_at(const shell::json& value, int depth) {
   using T = shell::json::value_t;
   switch (value.type()) {
     case T::null:
-    case T::discarded: out.kind = ArgValue::Kind::Null; break;
-    case T::boolean: out.kind = ArgValue::Kind::Boolean; out.boolean = value.get<bool>(); break;
-    case T::number_integer: out.kind = ArgValue::Kind::Integer; out.integer = value.get<int64_t>(); break;
+    case T::discarded:
+      out.kind = ArgValue::Kind::Null;
+      break;
+    case T::boolean:
+      out.kind = ArgValue::Kind::Boolean;
+      out.boolean = value.get<bool>();
+      break;
+    case T::number_integer:
+      out.kind = ArgValue::Kind::Integer;
+      out.integer = value.get<int64_t>();
+      break;
     case T::number_unsigned:
       out.kind = ArgValue::Kind::Unsigned;
       out.unsigned_integer = value.get<uint64_t>();
       break;
-    case T::number_float: out.kind = ArgValue::Kind::Float; out.floating = value.get<double>(); break;
-    case T::string: out.kind = ArgValue::Kind::String; out.text = value.get_ref<const std::string&>(); break;
-    case T::binary: out.kind = ArgValue::Kind::Array; break;
+    case T::number_float:
+      out.kind = ArgValue::Kind::Float;
+      out.floating = value.get<double>();
+      break;
+    case T::string:
+      out.kind = ArgValue::Kind::String;
+      out.text = value.get_ref<const std::string&>();
+      break;
+    case T::binary:
+      out.kind = ArgValue::Kind::Array;
+      break;
     case T::array:
       out.kind = ArgValue::Kind::Array;
       if (depth < ArgValue::kKeptDepth) {
@@ -155,9 +171,8 @@ class TreeBuilder {
 // separators other than the space, combining marks, private use.
 bool shown_escaped(char32_t c) {
   return c < 0x20 || (c >= 0x7f && c <= 0xa0) || c == 0xad || (c >= 0x300 && c <= 0x36f) || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200f) || (c >= 0x2028 && c <= 0x202f) || (c >= 0x205f && c <= 0x2064) ||
-         c == 0x3000 || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) || (c >= 0xe000 && c <= 0xf8ff) ||
-         c >= 0xf0000;
+         (c >= 0x2000 && c <= 0x200f) || (c >= 0x2028 && c <= 0x202f) || (c >= 0x205f && c <= 0x2064) || c == 0x3000 ||
+         c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb) || (c >= 0xe000 && c <= 0xf8ff) || c >= 0xf0000;
 }
 
 // Decodes one UTF-8 sequence at `i`; invalid bytes decode as U+FFFD, one byte at a time.
@@ -226,13 +241,26 @@ std::string quote_debug(std::string_view text) {
     const std::size_t start = i;
     const char32_t c = next_code_point(text, i);
     switch (c) {
-      case U'"': out += "\\\""; continue;
-      case U'\\': out += "\\\\"; continue;
-      case U'\0': out += "\\0"; continue;
-      case U'\t': out += "\\t"; continue;
-      case U'\r': out += "\\r"; continue;
-      case U'\n': out += "\\n"; continue;
-      default: break;
+      case U'"':
+        out += "\\\"";
+        continue;
+      case U'\\':
+        out += "\\\\";
+        continue;
+      case U'\0':
+        out += "\\0";
+        continue;
+      case U'\t':
+        out += "\\t";
+        continue;
+      case U'\r':
+        out += "\\r";
+        continue;
+      case U'\n':
+        out += "\\n";
+        continue;
+      default:
+        break;
     }
     if (shown_escaped(c)) {
       char esc[16];
@@ -249,14 +277,22 @@ std::string quote_debug(std::string_view text) {
 
 std::string describe(const ArgValue& value) {
   switch (value.kind) {
-    case ArgValue::Kind::Null: return "null";
-    case ArgValue::Kind::Boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case ArgValue::Kind::Integer: return "integer `" + std::to_string(value.integer) + "`";
-    case ArgValue::Kind::Unsigned: return "integer `" + std::to_string(value.unsigned_integer) + "`";
-    case ArgValue::Kind::Float: return "floating point `" + format_float(value.floating) + "`";
-    case ArgValue::Kind::String: return "string " + quote_debug(value.text);
-    case ArgValue::Kind::Array: return "sequence";
-    case ArgValue::Kind::Object: return "map";
+    case ArgValue::Kind::Null:
+      return "null";
+    case ArgValue::Kind::Boolean:
+      return value.boolean ? "boolean `true`" : "boolean `false`";
+    case ArgValue::Kind::Integer:
+      return "integer `" + std::to_string(value.integer) + "`";
+    case ArgValue::Kind::Unsigned:
+      return "integer `" + std::to_string(value.unsigned_integer) + "`";
+    case ArgValue::Kind::Float:
+      return "floating point `" + format_float(value.floating) + "`";
+    case ArgValue::Kind::String:
+      return "string " + quote_debug(value.text);
+    case ArgValue::Kind::Array:
+      return "sequence";
+    case ArgValue::Kind::Object:
+      return "map";
   }
   return "null";
 }

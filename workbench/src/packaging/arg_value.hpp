@@ -23,8 +23,8 @@ struct ArgValue {
   uint64_t unsigned_integer = 0;
   double floating = 0;
   std::string text;
-  std::vector<ArgValue> items;                               // Array
-  std::vector<std::pair<std::string, ArgValue>> members;     // Object, in written order
+  std::vector<ArgValue> items;                            // Array
+  std::vector<std::pair<std::string, ArgValue>> members;  // Object, in written order
 
   // The last member named `key` (a repeated key at the top level means its last value, as
   // a parsed document would have it), or nullptr.

@@ -127,8 +127,8 @@ Result<std::string> build_canvas(shell::AppHandle& app, BuildAbort& abort, const
                  std::string(kToolchainDownloadUrl) + " and try again."};
 
   emit_progress(app, "installing", "info", "Running npm install...");
-  auto install = run_streaming(app, abort, {std::string(kNpmProgram), {"install", "--no-audit", "--no-fund"}, build_dir},
-                               "installing");
+  auto install = run_streaming(
+      app, abort, {std::string(kNpmProgram), {"install", "--no-audit", "--no-fund"}, build_dir}, "installing");
   if (failed(install)) return std::get<Error>(std::move(install));
   if (const int code = std::get<int>(install); code != 0)
     return Error{"npm install exited with code " + std::to_string(code)};

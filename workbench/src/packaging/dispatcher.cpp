@@ -50,9 +50,10 @@ void route(shell::AppHandle& app, BuildContext& build, const std::string& comman
   } else if (command == "build_canvas") {
     auto args = read_build_canvas_args(read());
     if (failed(args)) return reply.reject(error_of(args));
-    run_build(build, std::move(reply), [&app, &build, dir = std::get<BuildCanvasArgs>(std::move(args)).build_dir](auto& r) {
-      answer(r, build_canvas(app, build.abort, dir));
-    });
+    run_build(build, std::move(reply),
+              [&app, &build, dir = std::get<BuildCanvasArgs>(std::move(args)).build_dir](auto& r) {
+                answer(r, build_canvas(app, build.abort, dir));
+              });
   } else {
     reply.reject("command " + command + " not found");
   }
@@ -67,7 +68,8 @@ BuildContext::~BuildContext() {
 
 void dispatch(shell::AppHandle& app, BuildContext& build, const std::string& command, const shell::json& args,
               shell::Responder reply) {
-  route(app, build, command, [&] { return ArgValue::from_json(args); }, std::move(reply));
+  route(
+      app, build, command, [&] { return ArgValue::from_json(args); }, std::move(reply));
 }
 
 void dispatch_with_text(shell::AppHandle& app, BuildContext& build, const std::string& command,

@@ -57,8 +57,7 @@ struct Streams {
 };
 
 // Starts `path` with argv[0] as the caller wrote the program. Answers the pid or errno.
-int spawn(const std::string& path, const PreparedProgram& program, const Streams& streams, bool own_group,
-          pid_t* pid) {
+int spawn(const std::string& path, const PreparedProgram& program, const Streams& streams, bool own_group, pid_t* pid) {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&actions);

@@ -20,8 +20,8 @@ class Generator {
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
   std::string text() {
-    static const char* pieces[] = {"a", "phase", "program", "args", "\\u0000", "\\\"", "\\n", "\\u00e9", "\\ud83d\\ude00",
-                                   "\\u001f", "C:\\\\x"};
+    static const char* pieces[] = {"a",   "phase",   "program",        "args",    "\\u0000", "\\\"",
+                                   "\\n", "\\u00e9", "\\ud83d\\ude00", "\\u001f", "C:\\\\x"};
     std::string s = "\"";
     for (int i = pick(5); i > 0; --i) s += pieces[pick(11)];
     return s + "\"";
@@ -30,12 +30,17 @@ class Generator {
   std::string value(int depth) {
     const int kind = depth > 6 ? pick(6) : pick(9);
     switch (kind) {
-      case 0: return "null";
-      case 1: return pick(2) ? "true" : "false";
-      case 2: return std::to_string(static_cast<int64_t>(rng_()) - (1ll << 31));
-      case 3: return pick(2) ? "1.5e300" : "-0.000123";
+      case 0:
+        return "null";
+      case 1:
+        return pick(2) ? "true" : "false";
+      case 2:
+        return std::to_string(static_cast<int64_t>(rng_()) - (1ll << 31));
+      case 3:
+        return pick(2) ? "1.5e300" : "-0.000123";
       case 4:
-      case 5: return text();
+      case 5:
+        return text();
       case 6:
       case 7: {
         std::string s = "[";
@@ -45,7 +50,8 @@ class Generator {
       default: {
         static const char* keys[] = {"phase", "program", "args", "Phase", "x"};
         std::string s = "{";
-        for (int i = pick(5); i > 0; --i) s += std::string("\"") + keys[pick(5)] + "\":" + value(depth + 1) + (i > 1 ? "," : "");
+        for (int i = pick(5); i > 0; --i)
+          s += std::string("\"") + keys[pick(5)] + "\":" + value(depth + 1) + (i > 1 ? "," : "");
         return s + "}";
       }
     }

@@ -20,8 +20,8 @@ const std::string kRefusedTrue =
 struct Row {
   const char* why;
   std::string command;
-  std::string args;      // raw JSON text of the argument object
-  std::string expected;  // rejection text, or "ok: <resolved string>"
+  std::string args;        // raw JSON text of the argument object
+  std::string expected;    // rejection text, or "ok: <resolved string>"
   bool text_only = false;  // needs the raw text (a parsed document drops duplicate members)
 };
 
@@ -66,15 +66,15 @@ const Row kRows[] = {
      R"({"steps": [[1, "x"]], "installerPath": "/"})", kPkgPrefix + "invalid type: integer `1`, expected a string"},
     {"array step: bad args list", "package_canvas", R"({"steps": [["a", "b", "c"]], "installerPath": "/"})",
      kPkgPrefix + "invalid type: string \"c\", expected a sequence"},
-    {"array step: bad element of args", "package_canvas",
-     R"({"steps": [["a", "b", ["x", 7]]], "installerPath": "/"})",
+    {"array step: bad element of args", "package_canvas", R"({"steps": [["a", "b", ["x", 7]]], "installerPath": "/"})",
      kPkgPrefix + "invalid type: integer `7`, expected a string"},
     {"object step without args", "package_canvas",
-     R"({"steps": [{"phase": "building", "program": "x"}], "installerPath": "/"})", kPkgPrefix + "missing field `args`"},
+     R"({"steps": [{"phase": "building", "program": "x"}], "installerPath": "/"})",
+     kPkgPrefix + "missing field `args`"},
     {"object step without phase and program names phase", "package_canvas",
      R"({"steps": [{"args": []}], "installerPath": "/"})", kPkgPrefix + "missing field `phase`"},
-    {"object step without program", "package_canvas", R"({"steps": [{"phase": "p", "args": []}], "installerPath": "/"})",
-     kPkgPrefix + "missing field `program`"},
+    {"object step without program", "package_canvas",
+     R"({"steps": [{"phase": "p", "args": []}], "installerPath": "/"})", kPkgPrefix + "missing field `program`"},
     {"duplicate field", "package_canvas",
      R"({"steps": [{"phase": "a", "phase": "b", "program": "x", "args": []}], "installerPath": "/"})",
      kPkgPrefix + "duplicate field `phase`", true},
@@ -90,7 +90,8 @@ const Row kRows[] = {
     {"object step with a further key reaches the command", "package_canvas",
      R"({"steps": [{"phase": "p", "program": "/bin/true", "args": [], "note": 1}], "installerPath": "/"})",
      kRefusedTrue},
-    {"array step reaches the command", "package_canvas", R"({"steps": [)" + kStep + R"(], "installerPath": "/"})", kRefusedTrue},
+    {"array step reaches the command", "package_canvas", R"({"steps": [)" + kStep + R"(], "installerPath": "/"})",
+     kRefusedTrue},
     {"first bad step wins", "package_canvas", R"({"steps": [)" + kStep + R"(, 3, {}], "installerPath": "/"})",
      kPkgPrefix + "invalid type: integer `3`, expected struct PackageStep"},
     {"bad steps and no installerPath: only steps", "package_canvas", R"({"steps": {}})",
@@ -101,7 +102,8 @@ const Row kRows[] = {
     {"installer_path is not installerPath", "package_canvas", R"({"steps": [], "installer_path": "/"})",
      "invalid args `installerPath` for command `package_canvas`: command package_canvas missing required key "
      "installerPath"},
-    {"installerPath as an unsigned integer", "package_canvas", R"({"steps": [], "installerPath": 18446744073709551615})",
+    {"installerPath as an unsigned integer", "package_canvas",
+     R"({"steps": [], "installerPath": 18446744073709551615})",
      "invalid args `installerPath` for command `package_canvas`: invalid type: integer `18446744073709551615`, "
      "expected a string"},
     {"installerPath as a sequence", "package_canvas", R"({"steps": [], "installerPath": []})",

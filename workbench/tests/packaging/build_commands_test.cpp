@@ -86,7 +86,7 @@ TEST(PackageCanvas, NoStepsAndTheInstallerThere) {
   EXPECT_EQ(answer.kind, Entry::Resolved);
   EXPECT_EQ(answer.payload, staged.installer);
   EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"moving", "info", "Verifying installer..."},
-                                                          {"moving", "info", "Installer at " + staged.installer}}));
+                                                        {"moving", "info", "Installer at " + staged.installer}}));
   EXPECT_EQ(app.log().back().kind, Entry::Resolved) << "the answer comes last";
 }
 
@@ -122,22 +122,22 @@ TEST(PackageCanvas, StepsRunInOrderAndTheirLinesComeFirst) {
       staged.makensis("i=0; while [ $i -lt 5000 ]; do echo line$i; i=$((i+1)); done; echo warn >&2");
   FakeApp app;
   BuildContext build(staged.places);
-  const Entry answer = run_package(
-      app, build,
-      {step("preparing", first, {staged.exe, "--set-icon", staged.icon}),
-       step("preparing", first, {staged.exe, "--set-version-string", "ProductName", "My \"App\""}),
-       step("building", second, {staged.script})},
-      staged.installer);
+  const Entry answer =
+      run_package(app, build,
+                  {step("preparing", first, {staged.exe, "--set-icon", staged.icon}),
+                   step("preparing", first, {staged.exe, "--set-version-string", "ProductName", "My \"App\""}),
+                   step("building", second, {staged.script})},
+                  staged.installer);
   ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();
 
   const auto log = app.log();
   ASSERT_EQ(log.size(), 2u + 2 + 1 + 5000 + 1 + 2 + 1);
   EXPECT_EQ(triples({log[0], log[1], log[2], log[3]}),
-            (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"},
-                                 {"preparing", "stdout", "rcedit " + staged.exe + " --set-icon " + staged.icon},
-                                 {"preparing", "info", "Running rcedit.exe"},
-                                 {"preparing", "stdout",
-                                  "rcedit " + staged.exe + " --set-version-string ProductName My \"App\""}}));
+            (std::vector<Triple>{
+                {"preparing", "info", "Running rcedit.exe"},
+                {"preparing", "stdout", "rcedit " + staged.exe + " --set-icon " + staged.icon},
+                {"preparing", "info", "Running rcedit.exe"},
+                {"preparing", "stdout", "rcedit " + staged.exe + " --set-version-string ProductName My \"App\""}}));
   EXPECT_EQ(triples({log[4]}), (std::vector<Triple>{{"building", "info", "Running makensis.exe"}}));
   int next = 0;
   for (std::size_t i = 5; i < log.size() - 3; ++i) {
@@ -163,7 +163,8 @@ TEST(PackageCanvas, RunsOnlyItsToolsOnStagedFilesAndRefusesBeforeAnythingRuns) {
   std::filesystem::create_directory_symlink(staged.dir / "elsewhere/app", staged.dir / "cache/packages/linked/app");
   std::filesystem::create_symlink(outside_nsi, staged.dir / "cache/packages/linked/installer.nsi");
   const std::string packages = staged.dir / "cache/packages";
-  const std::string tools = "package_canvas runs only the workbench's tools/rcedit.exe and tools/nsis/makensis.exe; refused: ";
+  const std::string tools =
+      "package_canvas runs only the workbench's tools/rcedit.exe and tools/nsis/makensis.exe; refused: ";
   const std::string exe_only = "rcedit.exe edits only an executable staged in " + packages + "; refused: ";
   const std::string nsi_only = "makensis.exe compiles only an installer.nsi staged in " + packages + "; refused: ";
   struct Case {
@@ -172,7 +173,8 @@ TEST(PackageCanvas, RunsOnlyItsToolsOnStagedFilesAndRefusesBeforeAnythingRuns) {
     std::string refusal;
   } cases[] = {
       {"a program of the system", step("building", "/bin/sh", {"-c", "touch " + ran}), tools + "/bin/sh"},
-      {"a tool named without its folder", step("preparing", "tools/rcedit.exe", {staged.exe}), tools + "tools/rcedit.exe"},
+      {"a tool named without its folder", step("preparing", "tools/rcedit.exe", {staged.exe}),
+       tools + "tools/rcedit.exe"},
       {"a copy of a tool elsewhere", step("preparing", staged.dir.script("rcedit.exe", "touch " + ran), {staged.exe}),
        tools + (staged.dir / "rcedit.exe")},
       {"rcedit without a target", step("preparing", rcedit), exe_only},
@@ -192,7 +194,8 @@ TEST(PackageCanvas, RunsOnlyItsToolsOnStagedFilesAndRefusesBeforeAnythingRuns) {
       {"makensis on another script", step("building", makensis, {outside_nsi}), nsi_only + outside_nsi},
       {"makensis through a link", step("building", makensis, {packages + "/linked/installer.nsi"}),
        nsi_only + packages + "/linked/installer.nsi"},
-      {"makensis on a script not in a package root", step("building", makensis, {staged.dir.write("cache/installer.nsi", "")}),
+      {"makensis on a script not in a package root",
+       step("building", makensis, {staged.dir.write("cache/installer.nsi", "")}),
        nsi_only + (staged.dir / "cache/installer.nsi")},
   };
   for (const auto& c : cases) {
@@ -233,9 +236,10 @@ TEST(PackageCanvas, AFailingStepStopsTheBuild) {
     const std::string later = staged.makensis("touch " + marker);
     FakeApp app;
     BuildContext build(staged.places);
-    const Entry answer = run_package(
-        app, build, {step("preparing", staged.dir / "res/tools/rcedit.exe", {staged.exe}), step("building", later, {staged.script})},
-        staged.installer);
+    const Entry answer = run_package(app, build,
+                                     {step("preparing", staged.dir / "res/tools/rcedit.exe", {staged.exe}),
+                                      step("building", later, {staged.script})},
+                                     staged.installer);
     EXPECT_EQ(answer.kind, Entry::Rejected);
     EXPECT_EQ(answer.payload, c.error);
     EXPECT_EQ(triples(app.events()), (std::vector<Triple>{{"preparing", "info", "Running rcedit.exe"}}));
@@ -327,13 +331,12 @@ TEST_F(BuildCanvas, BuildsAndFindsTheLargestInstaller) {
   std::vector<Triple> out, err;
   for (auto& t : triples(app_.events())) (t[1] == "stderr" ? err : out).push_back(t);
   EXPECT_EQ(err, (std::vector<Triple>{{"installing", "stderr", "npm warn deprecated"}}));
-  EXPECT_EQ(out,
-            (std::vector<Triple>{{"preparing", "info", "Checking toolchain..."},
-                                 {"installing", "info", "Running npm install..."},
-                                 {"installing", "stdout", "npm install --no-audit --no-fund in " + project_},
-                                 {"building", "info", "Running " + tool + " build..."},
-                                 {"building", "stdout", "npx " + tool + " build"},
-                                 {"moving", "info", "Installer at " + bundle_ + "/msi/App.msi"}}));
+  EXPECT_EQ(out, (std::vector<Triple>{{"preparing", "info", "Checking toolchain..."},
+                                      {"installing", "info", "Running npm install..."},
+                                      {"installing", "stdout", "npm install --no-audit --no-fund in " + project_},
+                                      {"building", "info", "Running " + tool + " build..."},
+                                      {"building", "stdout", "npx " + tool + " build"},
+                                      {"moving", "info", "Installer at " + bundle_ + "/msi/App.msi"}}));
 }
 
 TEST_F(BuildCanvas, MissingBuildDirSendsNoEvent) {
@@ -344,9 +347,8 @@ TEST_F(BuildCanvas, MissingBuildDirSendsNoEvent) {
 }
 
 TEST_F(BuildCanvas, ToolchainMessages) {
-  const std::string npm_message =
-      "Node.js / npm is required to build installers. Install from " + std::string(settings::kNodeDownloadUrl) +
-      " and try again.";
+  const std::string npm_message = "Node.js / npm is required to build installers. Install from " +
+                                  std::string(settings::kNodeDownloadUrl) + " and try again.";
   const std::string toolchain_message = "The " + std::string(settings::kToolchainName) +
                                         " toolchain is required to build installers. Install from " +
                                         std::string(settings::kToolchainDownloadUrl) + " and try again.";
@@ -402,7 +404,9 @@ TEST_F(ArtifactFinder, Layouts) {
     std::string found;  // relative to the bundle; "" = none
   } cases[] = {
       {"largest wins", {{"msi/App.msi", 5000000}, {"nsis/App.exe", 3000000}}, "msi/App.msi"},
-      {"every kind counts", {{"appimage/App.AppImage", 10}, {"deb/app.deb", 9}, {"dmg/a.dmg", 8}}, "appimage/App.AppImage"},
+      {"every kind counts",
+       {{"appimage/App.AppImage", 10}, {"deb/app.deb", 9}, {"dmg/a.dmg", 8}},
+       "appimage/App.AppImage"},
       {"extension letter case is exact", {{"nsis/App.EXE", 10}}, ""},
       {"directly in the bundle folder", {{"App.msi", 10}}, ""},
       {"two levels below", {{"msi/deeper/App.msi", 10}}, ""},

@@ -61,8 +61,14 @@ TEST(StepRunner, StreamsLinesAndReturnsTheExitCode) {
       {"nothing written", "exit 0", 0, {}, {}},
       {"an empty line is an event", "echo", 0, {""}, {}},
       {"exit code 3", "echo x >&2; exit 3", 3, {}, {"x"}},
-      {"invalid UTF-8 is replaced and reading goes on", R"(printf 'ok\n\377bad\nafter\n'; printf 'e\n' >&2)", 0,
-       {"ok", "\xEF\xBF\xBD" "bad", "after"}, {"e"}},
+      {"invalid UTF-8 is replaced and reading goes on",
+       R"(printf 'ok\n\377bad\nafter\n'; printf 'e\n' >&2)",
+       0,
+       {"ok",
+        "\xEF\xBF\xBD"
+        "bad",
+        "after"},
+       {"e"}},
       {"ended by a signal: non-zero", "kill -TERM $$", 128 + SIGTERM, {}, {}},
       // The workbench ignores SIGPIPE; the step must not: `yes` then dies quietly of it.
       {"steps get SIGPIPE back", "yes | head -n 1", 0, {"y"}, {}},
@@ -108,14 +114,18 @@ TEST(StepRunner, SpawnFailures) {
     PreparedProgram program;
     std::string error;
   } cases[] = {
-      {"absolute path that does not exist", {"/no/such/program", {}, std::nullopt},
+      {"absolute path that does not exist",
+       {"/no/such/program", {}, std::nullopt},
        "Failed to spawn process: No such file or directory"},
-      {"bare name found nowhere", {"quillo-no-such-program", {}, std::nullopt},
+      {"bare name found nowhere",
+       {"quillo-no-such-program", {}, std::nullopt},
        "Failed to spawn process: program not found"},
       {"not executable", {not_executable, {}, std::nullopt}, "Failed to spawn process: Permission denied"},
-      {"working folder missing", {"/bin/true", {}, std::string("/no/such/dir")},
+      {"working folder missing",
+       {"/bin/true", {}, std::string("/no/such/dir")},
        "Failed to spawn process: No such file or directory"},
-      {"NUL inside an argument", {"/bin/echo", {std::string("a\0b", 3)}, std::nullopt},
+      {"NUL inside an argument",
+       {"/bin/echo", {std::string("a\0b", 3)}, std::nullopt},
        "Failed to spawn process: nul byte found in provided data"},
   };
   for (const auto& c : cases) {
@@ -148,10 +158,11 @@ TEST(StepRunner, AbortEndsTheWholeTree) {
   FakeApp app;
   BuildAbort abort;
   EXPECT_FALSE(abort_build(abort));
-  const std::string script = "sleep 1000 & echo $! > " + (dir / "child") +
-                             "; sh -c 'sleep 1000 & echo $! > " + (dir / "grandchild") + "; wait' &"
-                             " setsid sleep 1000 & echo $! > " + (dir / "own-session") +
-                             "; while [ ! -s " + (dir / "grandchild") + " ]; do sleep 0.01; done; echo ready; wait";
+  const std::string script =
+      "sleep 1000 & echo $! > " + (dir / "child") + "; sh -c 'sleep 1000 & echo $! > " + (dir / "grandchild") +
+      "; wait' &"
+      " setsid sleep 1000 & echo $! > " +
+      (dir / "own-session") + "; while [ ! -s " + (dir / "grandchild") + " ]; do sleep 0.01; done; echo ready; wait";
   Result<int> r = Error{"not run"};
   std::thread runner([&] { r = run_sh(app, abort, script); });
   ASSERT_TRUE(app.wait_line("ready"));

@@ -121,7 +121,9 @@ TEST(Rcedit, ClearFailures) {
 TEST(ExeResources, DamagedOrAbsentRecordsReadAsNone) {
   exe_resources::ExeResources res;
   res.set_version_string("ProductName", "X");
-  const std::string image = "\x7f" "ELF image bytes";
+  const std::string image =
+      "\x7f"
+      "ELF image bytes";
   const std::string stamped = image + exe_resources::encode_trailer(res);
 
   auto split = exe_resources::split_trailer(stamped);
@@ -187,22 +189,28 @@ TEST(Makensis, BuildsARealInstallerThroughPackageCanvas) {
   dir.write("cache/packages/hello-1/app/hello.txt", "hello");
   const std::string installer = dir / "cache/packages/hello-1/out/Hello-setup.exe";
   std::filesystem::create_directories(dir / "cache/packages/hello-1/out");
-  const std::string nsi = dir.write("cache/packages/hello-1/installer.nsi", "!include \"MUI2.nsh\"\n"
-                                                     "Name \"Hello\"\n"
-                                                     "OutFile \"" + installer + "\"\n"
-                                                     "InstallDir \"$LOCALAPPDATA\\Hello\"\n"
-                                                     "RequestExecutionLevel user\n"
-                                                     "!insertmacro MUI_PAGE_INSTFILES\n"
-                                                     "!insertmacro MUI_LANGUAGE \"English\"\n"
-                                                     "Section \"Install\"\n"
-                                                     "  SetOutPath \"$INSTDIR\"\n"
-                                                     "  File /r \"" + dir.path() + "/cache/packages/hello-1/app/*.*\"\n"
-                                                     "SectionEnd\n");
+  const std::string nsi = dir.write("cache/packages/hello-1/installer.nsi",
+                                    "!include \"MUI2.nsh\"\n"
+                                    "Name \"Hello\"\n"
+                                    "OutFile \"" +
+                                        installer +
+                                        "\"\n"
+                                        "InstallDir \"$LOCALAPPDATA\\Hello\"\n"
+                                        "RequestExecutionLevel user\n"
+                                        "!insertmacro MUI_PAGE_INSTFILES\n"
+                                        "!insertmacro MUI_LANGUAGE \"English\"\n"
+                                        "Section \"Install\"\n"
+                                        "  SetOutPath \"$INSTDIR\"\n"
+                                        "  File /r \"" +
+                                        dir.path() +
+                                        "/cache/packages/hello-1/app/*.*\"\n"
+                                        "SectionEnd\n");
   FakeApp app;
   BuildContext build(built_tools(dir));
-  dispatch(app, build, "package_canvas",
-           {{"steps", {{{"phase", "building"}, {"program", MAKENSIS_EXE}, {"args", {nsi}}}}}, {"installerPath", installer}},
-           app.responder());
+  dispatch(
+      app, build, "package_canvas",
+      {{"steps", {{{"phase", "building"}, {"program", MAKENSIS_EXE}, {"args", {nsi}}}}}, {"installerPath", installer}},
+      app.responder());
   ASSERT_TRUE(app.wait_answers(1, std::chrono::seconds(120)));
   const Entry answer = app.answer();
   ASSERT_EQ(answer.kind, Entry::Resolved) << answer.payload.dump();

@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
   std::string error;
   const auto magic = read_head(target, 4, &error);
   if (!magic) return fail("cannot open the executable " + target + ": " + error);
-  if (*magic != "\x7f" "ELF") return fail(target + " is not an executable (ELF) file");
+  if (*magic !=
+      "\x7f"
+      "ELF")
+    return fail(target + " is not an executable (ELF) file");
 
   auto read = exe_resources::read_exe_resources(target);
   if (!read.resources) return fail("cannot open the executable " + read.error);

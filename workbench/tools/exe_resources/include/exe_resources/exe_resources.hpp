@@ -13,7 +13,7 @@
 namespace exe_resources {
 
 struct ExeResources {
-  std::string icon;  // the ICO file's bytes; empty when none was set
+  std::string icon;                                                  // the ICO file's bytes; empty when none was set
   std::vector<std::pair<std::string, std::string>> version_strings;  // in the order first set
   std::string file_version;
   std::string product_version;
