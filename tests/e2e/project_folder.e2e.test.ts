@@ -7,7 +7,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync, symlinkSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
+import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
@@ -52,20 +52,6 @@ async function storedNames(browser: WebdriverIO.Browser): Promise<string[]> {
   return inPage<string[]>(browser, `() => JSON.parse(localStorage.getItem('tovik_canvases_v2') || '[]').map((c) => c.name)`);
 }
 
-
-/** The workbench process that the driver started for this session (the driver's child). */
-function workbenchPid(p: Program): number {
-  const children = readFileSync(`/proc/${p.driver.pid}/task/${p.driver.pid}/children`, 'utf8').trim().split(/\s+/).map(Number);
-  const pid = children.find((child) => {
-    try {
-      return path.basename(readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0]) === 'quillo';
-    } catch {
-      return false;
-    }
-  });
-  if (!pid) throw new Error('the workbench process was not found under the driver');
-  return pid;
-}
 
 const budgetShareFile = JSON.stringify(
   {

@@ -4,7 +4,7 @@
  * so tests never see the developer's library or each other's.
  */
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -135,4 +135,18 @@ export async function inPage<T>(browser: WebdriverIO.Browser, fn: string, ...arg
     if (!r.ok) throw new Error(r.error);
     return r.value as T;
   });
+}
+
+/** The workbench process that the driver started for this session (the driver's child). */
+export function workbenchPid(p: Program): number {
+  const children = readFileSync(`/proc/${p.driver.pid}/task/${p.driver.pid}/children`, 'utf8').trim().split(/\s+/).map(Number);
+  const pid = children.find((child) => {
+    try {
+      return path.basename(readFileSync(`/proc/${child}/cmdline`, 'utf8').split('\0')[0]) === 'quillo';
+    } catch {
+      return false;
+    }
+  });
+  if (!pid) throw new Error('the workbench process was not found under the driver');
+  return pid;
 }

@@ -39,6 +39,15 @@ let renderGeneration = 0;
 // The host's storage snapshot for the render that follows it, if the host keeps storage.
 let pendingSnapshot: StorageSnapshotMessage | null = null;
 
+// Set once the page is being left (the canvas navigated its own frame away): from the start of
+// the navigation, before the capture it breaks can fail.
+let leavingPage = false;
+for (const event of ['beforeunload', 'pagehide']) {
+  addEventListener(event, () => {
+    leavingPage = true;
+  });
+}
+
 /**
  * The HTML path: a nested frame of the canvas origin whose document starts with the storage
  * shim. `hostItems`: the canvas's entries when its host keeps its storage.
@@ -163,7 +172,11 @@ function onMessage(event: MessageEvent): void {
       resetCanvas();
       break;
     case 'screenshot':
-      void captureScreenshot(message).then(postToParent);
+      // A page being left answers nothing: its host sees the next page load and says so, which
+      // tells the user more than the capture error that unloading causes.
+      void captureScreenshot(message).then((answer) => {
+        if (!leavingPage) postToParent(answer);
+      });
       break;
     case 'print':
       printCanvasDocument();

@@ -53,6 +53,11 @@ beforeEach(() => {
 async function openPage(): Promise<Page> {
   const page = await browser.newPage();
   await page.setViewportSize({ width: 1200, height: 800 });
+  // A returning user: the first-run welcome and the analytics notice were seen before.
+  await page.addInitScript(() => {
+    localStorage.setItem('tovik_onboarding_seen_v1', '1');
+    localStorage.setItem('tovik_telemetry_notice_v1', '1');
+  });
   await page.goto(server.app.url('/index.html'));
   await page.getByRole('button', { name: 'Send feedback' }).waitFor();
   return page;
