@@ -32,14 +32,20 @@ TEST(SetupHook, SendsTheFileOnceAfterTheDelayExactlyAsGiven) {
   EXPECT_EQ(events[0].event, "open-file");
   EXPECT_EQ(events[0].payload, "relative dir/Mein Bild.zoqapp");
   EXPECT_GE(events[0].at - start, quillo::kOpenFileDelay);
-  EXPECT_EQ(app->wait_events(2, std::chrono::seconds(2)).size(), 1u);  // never repeated
   EXPECT_EQ(app->presented(), 0);
 }
 
-TEST(SetupHook, WithoutAFileSendsNothing) {
+TEST(SetupHook, TheSenderSendsOnceAndEnds) {
   FakeApp app;
-  quillo::setup_hook(app, std::nullopt);
-  EXPECT_EQ(app.wait_events(1, std::chrono::seconds(2)).size(), 0u);
+  // The hook's thread body, run here: once it has returned, nothing more can be sent.
+  quillo::emit_open_file_later(app, "a.zoqapp");
+  EXPECT_EQ(app.wait_events(2, std::chrono::seconds(0)).size(), 1u);
+}
+
+TEST(SetupHook, WithoutAFileStartsNoSender) {
+  FakeApp app;
+  EXPECT_FALSE(quillo::setup_hook(app, std::nullopt));
+  EXPECT_EQ(app.wait_events(1, std::chrono::seconds(0)).size(), 0u);
 }
 
 TEST(FirstExistingArgument, SkipsTheProgramPathAndArgumentsThatNameNothing) {

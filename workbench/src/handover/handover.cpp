@@ -32,13 +32,15 @@ void emit_open_file_later(shell::AppHandle& app, std::string path) {
   emit_ignoring_failure(app, path);
 }
 
-void setup_hook(shell::AppHandle& app, const std::optional<std::string>& file) {
-  if (!file) return;
+bool setup_hook(shell::AppHandle& app, const std::optional<std::string>& file) {
+  if (!file) return false;
   try {
     // The app handle lives as long as the process; the thread is not joined.
     std::thread(emit_open_file_later, std::ref(app), *file).detach();
+    return true;
   } catch (...) {
     // Without a thread the file is not sent; the start goes on.
+    return false;
   }
 }
 

@@ -15,7 +15,8 @@ inline constexpr std::chrono::nanoseconds kOpenFileDelay =
     std::chrono::seconds(1) + std::chrono::nanoseconds(500'000'000);
 
 // The start-up hook: with a file taken at start, a short thread sends it once after the delay.
-void setup_hook(shell::AppHandle& app, const std::optional<std::string>& file);
+// True when that thread was started.
+bool setup_hook(shell::AppHandle& app, const std::optional<std::string>& file);
 
 // Body of that thread: sleeps, then emits `open-file` with the path exactly as given.
 void emit_open_file_later(shell::AppHandle& app, std::string path);
