@@ -3,7 +3,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
@@ -15,21 +15,6 @@ afterEach(async () => {
 });
 
 type Browser = WebdriverIO.Browser;
-
-/** Opens a canvas frame page in the workbench page and switches the session into it. */
-async function enterCanvasFrame(browser: Browser): Promise<void> {
-  await inPage(
-    browser,
-    `() => new Promise((resolve) => {
-      const frame = document.createElement('iframe');
-      frame.id = 'canvas';
-      frame.src = 'quillo://canvas/canvas-runtime/index.html';
-      frame.onload = () => resolve(null);
-      document.body.appendChild(frame);
-    })`,
-  );
-  await browser.switchFrame(await browser.$('#canvas'));
-}
 
 /** Waits (in the top page) until the shell has refused a navigation to `url`. */
 async function waitForRefusal(browser: Browser, url: string): Promise<void> {

@@ -4,13 +4,12 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { bundlePageModule, loadPageModule } from './lib/pageModule';
+import { bundlePackagingUnderTest, loadPageModule } from './lib/pageModule';
 import { buildDir, endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 const resourceDir = path.join(buildDir, 'workbench');
 const rcedit = path.join(resourceDir, 'tools', 'rcedit.exe');
-const here = path.dirname(new URL(import.meta.url).pathname);
 // A 2 x 2 PNG.
 const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEUlEQVR42mM4YaTxH4QZYAwAS4AIhTKklSkAAAAASUVORK5CYII=',
@@ -22,9 +21,7 @@ let sandbox: Sandbox | undefined;
 let underTest: string;
 
 beforeAll(async () => {
-  underTest = await bundlePageModule(path.join(here, 'fixtures', 'packagingUnderTest.ts'), {
-    replace: { '../analytics': path.join(here, 'fixtures', 'analyticsRecorder.ts') },
-  });
+  underTest = await bundlePackagingUnderTest();
 });
 
 afterEach(async () => {

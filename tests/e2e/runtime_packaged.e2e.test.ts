@@ -4,21 +4,18 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { bundlePageModule, loadPageModule } from './lib/pageModule';
+import { bundlePackagingUnderTest, loadPageModule } from './lib/pageModule';
 import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 import { invoke, solidPng } from './lib/runtimeApp';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
 let underTest: string;
 
 beforeAll(async () => {
-  underTest = await bundlePageModule(path.join(here, 'fixtures', 'packagingUnderTest.ts'), {
-    replace: { '../analytics': path.join(here, 'fixtures', 'analyticsRecorder.ts') },
-  });
+  underTest = await bundlePackagingUnderTest();
 });
 
 afterEach(async () => {

@@ -1,7 +1,7 @@
 import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
@@ -120,17 +120,7 @@ describe('canvas origin boundary', () => {
     program = await startProgram({ sandbox });
     const { browser } = program;
     const marker = path.join(sandbox.home, 'written-by-frame.txt');
-    await inPage(
-      browser,
-      `() => new Promise((resolve) => {
-        const frame = document.createElement('iframe');
-        frame.id = 'probe';
-        frame.src = 'quillo://canvas/canvas-runtime/index.html';
-        frame.onload = () => resolve(null);
-        document.body.appendChild(frame);
-      })`,
-    );
-    await browser.switchFrame(await browser.$('#probe'));
+    await enterCanvasFrame(browser, 'probe');
     const probe = await inPage<Record<string, string>>(
       browser,
       `async (marker) => {

@@ -2,7 +2,10 @@
  * Page modules of the workbench bundled for a test, to run inside the real workbench page
  * through its real bridge: the test reaches what the module puts on `window`.
  */
+import path from 'node:path';
 import { build } from 'esbuild';
+
+const fixtures = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'fixtures');
 
 export interface BundleOptions {
   /** Module path (as imported) → file that replaces it, e.g. a recorder for analytics. */
@@ -38,4 +41,11 @@ export async function bundlePageModule(entry: string, { replace = {} }: BundleOp
 /** Runs the bundled script in the page. */
 export async function loadPageModule(browser: WebdriverIO.Browser, script: string): Promise<void> {
   await browser.execute(script);
+}
+
+/** The workbench's packaging modules (`window.__packagingUnderTest`), analytics recorded. */
+export function bundlePackagingUnderTest(): Promise<string> {
+  return bundlePageModule(path.join(fixtures, 'packagingUnderTest.ts'), {
+    replace: { '../analytics': path.join(fixtures, 'analyticsRecorder.ts') },
+  });
 }

@@ -150,3 +150,19 @@ export function workbenchPid(p: Program): number {
   if (!pid) throw new Error('the workbench process was not found under the driver');
   return pid;
 }
+
+/** Opens a canvas frame page (`id`) in the workbench page and switches the session into it. */
+export async function enterCanvasFrame(browser: WebdriverIO.Browser, id = 'canvas'): Promise<void> {
+  await inPage(
+    browser,
+    `(id) => new Promise((resolve) => {
+      const frame = document.createElement('iframe');
+      frame.id = id;
+      frame.src = 'quillo://canvas/canvas-runtime/index.html';
+      frame.onload = () => resolve(null);
+      document.body.appendChild(frame);
+    })`,
+    id,
+  );
+  await browser.switchFrame(await browser.$(`#${id}`));
+}
