@@ -1,8 +1,10 @@
 // Compiles component canvases for their frame pages in one warm worker of the workbench page
 // (compile.worker.ts), with the compiled output kept by source text: a canvas shown again, on
 // any frame page, is not compiled again. Each frame page gets only its own canvas's output.
+import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { TranspileCache } from '@quillo/common/pipeline/transpile';
 import type { CompilerReply, CompilerRequest } from './compilerMessages';
+import { CANVAS_FRAME_URL } from './renderMeta';
 
 export interface CanvasCompiler {
   /** The compiled output of `code` if it is at hand now. */
@@ -78,4 +80,9 @@ export function canvasCompilerFor(frameSrc: string): CanvasCompiler | null {
     compilers.set(frameSrc, compiler);
   }
   return compilers.get(frameSrc) ?? null;
+}
+
+/** Compiles a component canvas ahead of its render (code in the editor, code waiting for its page). */
+export function precompileCanvas(code: string, frameSrc: string = CANVAS_FRAME_URL): void {
+  if (code.trim() !== '' && detectCanvasKind(code) === 'component') void canvasCompilerFor(frameSrc)?.compile(code);
 }

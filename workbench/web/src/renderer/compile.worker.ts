@@ -26,14 +26,21 @@ function start(compilerUrl: string): void {
     scope.postMessage({ type: 'unavailable' });
     return;
   }
-  // The first transforms run the compiler's own code cold; a sample now spares the first canvas.
-  for (let round = 0; round < 2; round++) {
-    try {
-      transpileWith(babel, WARM_UP_SOURCE);
-    } catch {
-      // Only a warm-up.
-    }
+  warmUp(WARM_UP_ROUNDS);
+}
+
+// The first transforms run the compiler's own code cold; samples now spare the first canvases.
+// One round per task, so a canvas asked for meanwhile does not wait for all of them.
+const WARM_UP_ROUNDS = 6;
+
+function warmUp(rounds: number): void {
+  if (!babel || rounds <= 0) return;
+  try {
+    transpileWith(babel, WARM_UP_SOURCE);
+  } catch {
+    // Only a warm-up.
   }
+  setTimeout(() => warmUp(rounds - 1), 0);
 }
 
 scope.onmessage = (event) => {

@@ -2,7 +2,7 @@ import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from '
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
-import { canvasCompilerFor } from './canvasCompiler';
+import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
 import { clearRenderMark, markRendering, markSettled } from './renderMark';
@@ -121,12 +121,9 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   );
 
   /** Starts compiling code that waits for its frame page, so it is ready when the page is. */
-  const precompile = useCallback(
-    (text: string) => {
-      if (text !== '' && detectCanvasKind(text) === 'component') void compiler()?.compile(text);
-    },
-    [compiler],
-  );
+  const precompile = useCallback((text: string) => {
+    if (warmRef.current) precompileCanvas(text, srcRef.current);
+  }, []);
 
   // Layout effects run in the same task as the commit that inserted the frames' holder, and
   // frame elements get their address only after the listener exists: `ready` cannot be missed.
