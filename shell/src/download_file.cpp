@@ -18,7 +18,7 @@ constexpr unsigned kMaxNumbered = 10000;
 ClaimedFile claim_download_file(const std::string& folder, std::string_view name) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return {{}, ec.message()};
+  if (ec) return {{}, "the folder " + folder + " cannot be made: " + ec.message()};
   for (unsigned n = 1; n <= kMaxNumbered; ++n) {
     std::string path = folder;
     if (path.empty() || path.back() != '/') path += '/';
@@ -29,7 +29,7 @@ ClaimedFile claim_download_file(const std::string& folder, std::string_view name
       ::close(fd);
       return {path, {}};
     }
-    if (errno != EEXIST) return {{}, std::generic_category().message(errno)};
+    if (errno != EEXIST) return {{}, path + " cannot be created: " + std::generic_category().message(errno)};
   }
   return {{}, "too many files of that name"};
 }

@@ -9,7 +9,7 @@ namespace shell {
 
 struct ClaimedFile {
   std::string path;
-  // Empty when claimed; else the system's reason.
+  // Empty when claimed; else what could not be made and the system's reason.
   std::string error;
   bool ok() const { return error.empty(); }
 };

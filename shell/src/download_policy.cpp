@@ -17,7 +17,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 // Where the extension starts ("." included), or npos; a leading dot starts no extension.
 size_t extension_start(std::string_view name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || name.size() - dot > kMaxExtensionBytes) return std::string_view::npos;
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot > kMaxExtensionBytes)
+    return std::string_view::npos;
   return dot;
 }
 

@@ -33,7 +33,7 @@ struct Download {
     reported = true;
     if (!path.empty()) ::unlink(path.c_str());
     engine.emit(std::string(kDownloadFailedEvent),
-                    json{{"suggestedName", suggested_name}, {"error", to_valid_utf8(error)}});
+                json{{"suggestedName", suggested_name}, {"error", to_valid_utf8(error)}});
   }
 };
 
@@ -74,7 +74,7 @@ void on_finished(WebKitDownload*, gpointer data) {
   if (d->reported) return;
   d->reported = true;
   d->engine.emit(std::string(kDownloadFinishedEvent),
-                     json{{"suggestedName", d->suggested_name}, {"path", to_valid_utf8(d->path)}});
+                 json{{"suggestedName", d->suggested_name}, {"path", to_valid_utf8(d->path)}});
 }
 
 // A refused download never gets a destination, so WebKit's own choice of folder is never used.
@@ -86,8 +86,7 @@ void Engine::Impl::on_download_started(WebKitWebContext*, WebKitDownload* downlo
   auto* impl = static_cast<Impl*>(data);
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (!impl->view || webkit_download_get_web_view(download) != impl->view ||
-      !download_source_allowed(uri ? uri : "")) {
+  if (!impl->view || webkit_download_get_web_view(download) != impl->view || !download_source_allowed(uri ? uri : "")) {
     impl->refuse_download(download, uri);
     return;
   }

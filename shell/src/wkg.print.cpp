@@ -124,8 +124,8 @@ void Engine::Impl::print_to_test_file(WebKitPrintOperation* operation) {
   g_object_set_data_full(G_OBJECT(operation), kTestPrintKey, job,
                          [](gpointer p) { delete static_cast<TestPrint*>(p); });
   g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* error, gpointer data) {
-                     std::cerr << "print to " << static_cast<TestPrint*>(data)->target << " failed: "
-                               << (error ? error->message : "") << "\n";
+                     std::cerr << "print to " << static_cast<TestPrint*>(data)->target
+                               << " failed: " << (error ? error->message : "") << "\n";
                    }),
                    job);
   g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) {

@@ -92,7 +92,7 @@ TEST(ClaimDownloadFile, CreatesAMissingFolderAndReportsOneThatCannotBe) {
 
   dir.write("file", "");
   const auto refused = shell::claim_download_file(dir / "file/Downloads", "a.png");
-  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error, "the folder " + (dir / "file/Downloads") + " cannot be made: Not a directory");
   EXPECT_TRUE(refused.path.empty());
 }
 

@@ -3,7 +3,7 @@
 // the share-view and viewer pages on the canvas origin. Set QUILLO_SCREENSHOT_DIR to keep
 // screenshots of the dialogs and an exported PNG.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { inPage, makeSandbox, startProgram, waitForPageLog, type Program, type Sandbox } from './lib/session';
@@ -134,9 +134,15 @@ const notice = () => program.browser.$('[data-testid="export-notice"]');
 /** Waits until the page's message line says `text`; an earlier test's message may still be up. */
 async function waitForNotice(text: string) {
   let last = '';
-  await program.browser.waitUntil(async () => (last = await (await notice()).getText().catch(() => '')) === text, {
-    timeout: 60_000,
-    timeoutMsg: `the message line did not say "${text}" (last: "${last}")`,
+  await program.browser.waitUntil(
+    async () => {
+      const shown = await (await notice()).getText().catch(() => '');
+      last = shown || last;
+      return shown === text;
+    },
+    { timeout: 60_000, timeoutMsg: `the message line did not say "${text}"` },
+  ).catch((error: unknown) => {
+    throw new Error(`${String(error)}; the last message was "${last}"`);
   });
 }
 
@@ -237,6 +243,21 @@ describe('PNG and PDF export in the real window', () => {
       await waitForNotice(`Saved ${name} to ${downloads}`);
       await screenshot(`saved-${name}`);
       expect(readFileSync(path.join(downloads, name)).subarray(1, 4).toString()).toBe('PNG');
+    }
+  });
+
+  it('tells the user when the export cannot be stored', async () => {
+    await showCanvas('Unsaved.jsx', WIDE_COMPONENT);
+    await inPage(program.browser, `() => { window.__keepDownloads = false; }`);
+    // A file where the Download folder should be.
+    renameSync(downloads, `${downloads}.kept`);
+    writeFileSync(downloads, '');
+    try {
+      await (await topButton('Export PNG')).click();
+      await waitForNotice(`Could not save Unsaved.png: the folder ${downloads} cannot be made: Not a directory`);
+    } finally {
+      rmSync(downloads);
+      renameSync(`${downloads}.kept`, downloads);
     }
   });
 
