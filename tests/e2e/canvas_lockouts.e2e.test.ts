@@ -3,7 +3,8 @@
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, waitForPageLog, type Program, type Sandbox } from './lib/session';
+import { waitForPageLog } from './lib/pageLog';
+import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;

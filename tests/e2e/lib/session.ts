@@ -4,7 +4,7 @@
  * so tests never see the developer's library or each other's.
  */
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -165,19 +165,4 @@ export async function enterCanvasFrame(browser: WebdriverIO.Browser, id = 'canva
     id,
   );
   await browser.switchFrame(await browser.$(`#${id}`));
-}
-
-/**
- * Waits until the shell's page log (QUILLO_TEST_PAGE_LOG) has a line matching `pattern`. The log
- * outlives the WebDriver session, which ends with the web process.
- */
-export async function waitForPageLog(file: string, pattern: RegExp, timeout = 60_000): Promise<string> {
-  const started = Date.now();
-  for (;;) {
-    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n') : [];
-    const line = lines.find((l) => pattern.test(l));
-    if (line) return line;
-    if (Date.now() - started > timeout) throw new Error(`no page log line ${pattern} in:\n${lines.join('\n')}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
