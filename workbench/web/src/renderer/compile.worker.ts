@@ -31,7 +31,7 @@ function start(compilerUrl: string): void {
 
 // The first transforms run the compiler's own code cold; samples now spare the first canvases.
 // One round per task, so a canvas asked for meanwhile does not wait for all of them.
-const WARM_UP_ROUNDS = 6;
+const WARM_UP_ROUNDS = 12;
 
 function warmUp(rounds: number): void {
   if (!babel || rounds <= 0) return;
