@@ -1,7 +1,9 @@
 // Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
 // WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
-// frame; and the web processes' memory over 60 canvas switches.
+// frame; and the web processes' memory over 60 canvas switches. Run App is timed with the click
+// in the frame after the paste (the goal's row) and, apart, a second after it, as a person
+// clicks: the workbench compiles what is pasted at once, so by then it is compiled.
 //
 //   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--build <build dir>]
 //
@@ -26,6 +28,7 @@ const arg = (name, fallback) => {
 const RUNS = Number(arg('--runs', '10'));
 const SWITCHES = 60;
 const BARE_WARM_UPS = 2;
+const PASTE_TO_CLICK_MS = 1000;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
@@ -87,7 +90,8 @@ const PAINT_LISTENER = `() => {
 }`;
 
 // New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
-const RUN_APP = `async (name, code, variant) => {
+// `pasteToClickMs`: how long after the paste the click comes (0: the next frame).
+const RUN_APP = `async (name, code, variant, pasteToClickMs = 0) => {
   const until = async (find) => { for (;;) { const el = find(); if (el) return el; await new Promise((r) => setTimeout(r, 5)); } };
   const button = (text) => Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === text);
   (await until(() => button('New'))).click();
@@ -100,7 +104,7 @@ const RUN_APP = `async (name, code, variant) => {
   setValue(area, code);
   setValue(document.querySelector('input[placeholder="e.g. My Fitness Tracker"]'), name);
   const run = await until(() => button('Run App'));
-  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, pasteToClickMs)));
   const start = performance.now();
   run.click();
   return (await window.__waitPainted(variant, start)) - start;
@@ -235,9 +239,19 @@ try {
     }
   }
 
+  // New -> paste -> Run App at a person's pace: the click a second after the paste. Last, so
+  // the canvases above stay at the top of the list.
+  const pacedRunApp = [];
+  for (let i = 0; i < RUNS; i++) {
+    await spareWarm();
+    pacedRunApp.push(await inPage(browser, RUN_APP, `Paced-${i}`, paintedCanvas(100 + i), 100 + i, PASTE_TO_CLICK_MS));
+    await pause();
+  }
+
   const bareMedian = stats(bare).median;
   console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
+  console.log(`  with the click ${PASTE_TO_CLICK_MS} ms after the paste: ${fmt(stats(pacedRunApp))}; ${(stats(pacedRunApp).median / bareMedian).toFixed(2)} x bare`);
   console.log(`canvas switch to painted: ${fmt(stats(switches))}; ratio to bare ${(stats(switches).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
   console.log(`bare transform + evaluate + synchronous mount: ${fmt(stats(bare))}`);
   if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
