@@ -68,7 +68,6 @@ void append_string(std::string& out, const std::string& text) {
   }
 }
 
-
 }  // namespace
 
 size_t script_json_size(const json& value) {
