@@ -21,7 +21,7 @@ const NAMES = ['Budget', 'Tracker', 'Chart'];
 /** The library: every third canvas a "Tracker", every hundredth in Finance, code naming its number. */
 const LIBRARY = Array.from({ length: COUNT }, (_, i) => ({
   name: `${NAMES[i % NAMES.length]} ${i}.jsx`,
-  code: `export default function App() {\n  const total = useTotal(${i});\n  return <div>Item ${i}${i === 1234 ? ' ÉCLAIR' : ''}</div>;\n}\n`,
+  code: `const useTotal = (n) => n * 2;\nexport default function App() {\n  const total = useTotal(${i});\n  return <div>Item ${i}${i === 1234 ? ' ÉCLAIR' : ''}</div>;\n}\n`,
   category: i % 100 === 0 ? 'Finance' : null,
 }));
 
