@@ -9,14 +9,11 @@
 // Run under X: xvfb-run -a node bench/build-runner.mjs [--runs N] [--lines N] [--only raw|build]
 import { spawn, spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'esbuild';
 import { remote } from 'webdriverio';
+import { freePort, median, packagingUnderTest, repo } from './lib/packaging.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
 const arg = (name, fallback) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : fallback);
 const runs = Number(arg('--runs', 3));
@@ -25,28 +22,7 @@ const only = arg('--only', null);
 // A scenario that has not answered by then is reported as such (the figure is then a bound).
 const ROUND_TIMEOUT_MS = 100_000;
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-const script = (
-  await build({
-    entryPoints: [path.join(repo, 'tests/e2e/fixtures/packagingUnderTest.ts')],
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'silent',
-    define: { 'import.meta.env': '{}' },
-  })
-).outputFiles[0].text;
+const script = await packagingUnderTest();
 
 const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-lines-'));
 const env = {
