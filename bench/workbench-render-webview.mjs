@@ -25,6 +25,7 @@ const arg = (name, fallback) => {
 };
 const RUNS = Number(arg('--runs', '10'));
 const SWITCHES = 60;
+const BARE_WARM_UPS = 2;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
@@ -174,7 +175,12 @@ try {
         if (!(await el.isExisting())) return false;
         await browser.switchFrame(el);
         try {
-          return await inPage(browser, `() => !!(window.Babel && window.Recharts && window.LucideReact)`);
+          // A frame page marks itself warm (libraries loaded, a sample rendered); a build
+          // without the mark counts as warm once its libraries and compiler are loaded.
+          return await inPage(
+            browser,
+            `() => performance.getEntriesByName('canvas-frame-warm').length > 0 || !!(window.Babel && window.Recharts && window.LucideReact)`,
+          );
         } finally {
           await browser.switchFrame(null);
         }
@@ -200,9 +206,19 @@ try {
     await pause();
   }
 
-  // Bare transform + mount in the visible frame, warm.
+  // Bare transform + mount in the visible frame, warm: the compiler is loaded into it where the
+  // build's frame pages have none (the workbench compiles them elsewhere), and the first runs
+  // only warm it up.
   const bare = [];
   await browser.switchFrame(await browser.$('#canvas-iframe'));
+  await inPage(browser, `() => window.Babel ? true : new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = './vendor/babel.min.js';
+    script.onload = resolve;
+    script.onerror = () => reject(new Error('no compiler'));
+    document.head.appendChild(script);
+  }).then(() => true)`);
+  for (let i = 0; i < BARE_WARM_UPS; i++) await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(2000 + i));
   for (let i = 0; i < RUNS; i++) bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
   await browser.switchFrame(null);
 

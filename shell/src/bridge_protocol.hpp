@@ -36,6 +36,10 @@ inline constexpr std::string_view kBridgeReadyCommand = "__shell.bridgeReady";
 // Sent to the page loaded after its web process was ended (a crash, the memory limit, or a hang
 // the shell's watchdog ended), with {"reason": "crashed" | "memory" | "unresponsive"}.
 inline constexpr std::string_view kWebProcessRestartedEvent = "web-process-restarted";
+// Where a download of the page was stored, {"suggestedName", "path"}, or why it was not,
+// {"suggestedName", "error"}.
+inline constexpr std::string_view kDownloadFinishedEvent = "download-finished";
+inline constexpr std::string_view kDownloadFailedEvent = "download-failed";
 
 struct BridgeRequest {
   uint64_t id = 0;

@@ -31,6 +31,7 @@ Engine::Impl::Impl(Engine& engine, AppConfig& cfg, bool automation_mode)
       page_api(std::make_unique<PageApi>(cfg.page_api, PageApiContext{cfg.identity.product_name, cfg.identity.version,
                                                                       cfg.identity.identifier, cfg.resource_dir})) {
   if (const char* log = std::getenv("QUILLO_TEST_PAGE_LOG"); automation && log && *log) page_log = std::fopen(log, "a");
+  if (const char* pdf = std::getenv("QUILLO_TEST_PRINT_TO"); automation && pdf && *pdf) test_print_to = pdf;
 }
 
 Engine::Engine(AppConfig& config, bool automation) : impl_(std::make_unique<Impl>(*this, config, automation)) {}

@@ -2,8 +2,9 @@
 // The engine's state and its WebKit handlers, shared by the wkg.* files that each wire one
 // concern: the scheme (wkg.scheme.cpp), the bridge and deliveries (wkg.bridge.cpp), what the
 // top page may load (wkg.navigation.cpp), the clipboard grant (wkg.clipboard_grant.cpp), test
-// automation (wkg.automation.cpp), the hang watchdog (wkg.watchdog.cpp), the window
-// (wkg.window.cpp) and the end (wkg.shutdown.cpp).
+// automation (wkg.automation.cpp), the hang watchdog (wkg.watchdog.cpp), downloads
+// (wkg.download.cpp), printing (wkg.print.cpp), the window (wkg.window.cpp) and the end
+// (wkg.shutdown.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -62,6 +63,11 @@ struct Engine::Impl {
   // When the watchdog's unanswered ping was sent (monotonic microseconds; 0: none out).
   gint64 ping_sent_at = 0;
   int refusals_logged = 0;
+  // Print operations under way: the page waits for the print dialog, so the watchdog rests.
+  int prints_under_way = 0;
+  // Test mode, QUILLO_TEST_PRINT_TO: prints go to this PDF file without anyone at the dialog.
+  std::string test_print_to;
+  int download_refusals_logged = 0;
 
   Impl(Engine& engine, AppConfig& cfg, bool automation_mode);
 
@@ -100,6 +106,16 @@ struct Engine::Impl {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   void load_start_page();
   void note_refused_navigation(const char* uri);
+
+  // wkg.download.cpp
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data);
+  void refuse_download(WebKitDownload* download, const char* uri);
+
+  // wkg.print.cpp
+  static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data);
+  void rest_watchdog_while(WebKitPrintOperation* operation);
+  void print_to_test_file(WebKitPrintOperation* operation);
+  void install_test_print(WebKitUserContentManager* content);
 
   // wkg.clipboard_grant.cpp
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data);

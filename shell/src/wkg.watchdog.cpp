@@ -15,6 +15,11 @@ void Engine::Impl::start_watchdog() { g_timeout_add(kPingIntervalMs, &Impl::on_w
 gboolean Engine::Impl::on_watchdog_tick(gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   if (!impl->view) return G_SOURCE_REMOVE;
+  // The page waits in window.print() while the print dialog is open: not a hang.
+  if (impl->prints_under_way > 0) {
+    impl->ping_sent_at = 0;
+    return G_SOURCE_CONTINUE;
+  }
   const gint64 now = g_get_monotonic_time();
   const gint64 limit = static_cast<gint64>(impl->limits.unresponsive_ms) * 1000;
   if (impl->ping_sent_at != 0) {
@@ -50,7 +55,10 @@ void Engine::Impl::on_responsiveness_changed(WebKitWebView* view, GParamSpec*, g
 gboolean Engine::Impl::on_unresponsive_too_long(gpointer data) {
   auto* impl = static_cast<Impl*>(data);
   impl->unresponsive_timer = 0;
-  if (impl->view && !webkit_web_view_get_is_web_process_responsive(impl->view)) impl->end_unresponsive_web_process();
+  // During a print the pings take over again once it ends.
+  if (impl->view && impl->prints_under_way == 0 && !webkit_web_view_get_is_web_process_responsive(impl->view)) {
+    impl->end_unresponsive_web_process();
+  }
   return G_SOURCE_REMOVE;
 }
 

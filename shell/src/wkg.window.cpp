@@ -50,6 +50,7 @@ std::string Engine::Impl::open() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
   webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), &Impl::on_scheme_request, this,
                                          nullptr);
+  g_signal_connect(context, "download-started", G_CALLBACK(&Impl::on_download_started), this);
 
   if (automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -69,6 +70,7 @@ std::string Engine::Impl::open() {
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  install_test_print(content);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -88,6 +90,7 @@ std::string Engine::Impl::open() {
   g_signal_connect(view, "create", G_CALLBACK(&Impl::on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(&Impl::on_close), this);
   g_signal_connect(view, "permission-request", G_CALLBACK(&Impl::on_permission_request), this);
+  g_signal_connect(view, "print", G_CALLBACK(&Impl::on_print), this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), config.window.title.c_str());

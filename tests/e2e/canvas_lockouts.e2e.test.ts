@@ -1,8 +1,9 @@
 // What a hostile canvas tries against the workbench, in the real window: the canvas code runs in
 // a canvas frame page (quillo://canvas) inside the workbench page, as a rendered canvas does.
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
+import { waitForPageLog } from './lib/pageLog';
 import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
@@ -23,21 +24,6 @@ async function waitForRefusal(browser: Browser, url: string): Promise<void> {
     async () => (await inPage<string[]>(browser, `() => window.__QUILLO__.invoke('__test.refusedNavigations')`)).includes(url),
     { timeout: 15_000, timeoutMsg: `the shell did not refuse ${url}` },
   );
-}
-
-/**
- * Waits until the shell's page log (QUILLO_TEST_PAGE_LOG) has a line matching `pattern`. The log
- * outlives the WebDriver session, which ends with the web process.
- */
-export async function waitForPageLog(file: string, pattern: RegExp, timeout = 60_000): Promise<string> {
-  const started = Date.now();
-  for (;;) {
-    const lines = existsSync(file) ? readFileSync(file, 'utf8').split('\n') : [];
-    const line = lines.find((l) => pattern.test(l));
-    if (line) return line;
-    if (Date.now() - started > timeout) throw new Error(`no page log line ${pattern} in:\n${lines.join('\n')}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
 
 /** Marks the current workbench page, so a test can see that it was not replaced. */

@@ -3,21 +3,19 @@
 // the share-view and viewer pages on the canvas origin. Set QUILLO_SCREENSHOT_DIR to keep
 // screenshots of the dialogs and an exported PNG.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { inPage, makeSandbox, startProgram, workbenchBinary, type Program, type Sandbox } from './lib/session';
+import { waitForPageLog } from './lib/pageLog';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program;
 let sandbox: Sandbox;
 let answers: string;
 let printTo: string;
-
-// The shell's side of print and downloads is present in this build.
-const binaryText = existsSync(workbenchBinary) ? readFileSync(workbenchBinary).toString('latin1') : '';
-const shellPrints = binaryText.includes('QUILLO_TEST_PRINT_TO');
-const shellDownloads = binaryText.includes('download-finished');
+let pageLog: string;
+let downloads: string;
 
 const TALL_COMPONENT = `export default function Sales() {
   return <div style={{ height: 3000, background: 'linear-gradient(#f8fafc, #cbd5e1)' }}><h1 style={{ margin: 0, paddingLeft: 40 }}>Sales</h1></div>;
@@ -29,8 +27,11 @@ beforeAll(async () => {
   sandbox = makeSandbox();
   answers = path.join(sandbox.root, 'dialog-answers.json');
   printTo = path.join(sandbox.root, 'printed.pdf');
+  pageLog = path.join(sandbox.root, 'page.log');
+  // The sandbox has no user-dirs.dirs: the Download folder is $HOME/Downloads, made by the first download.
+  downloads = path.join(sandbox.home, 'Downloads');
   writeFileSync(answers, '[]');
-  program = await startProgram({ sandbox, env: { QUILLO_TEST_DIALOG_ANSWERS: answers, QUILLO_TEST_PRINT_TO: printTo } });
+  program = await startProgram({ sandbox, env: { QUILLO_TEST_DIALOG_ANSWERS: answers, QUILLO_TEST_PRINT_TO: printTo, QUILLO_TEST_PAGE_LOG: pageLog } });
   await program.browser.setWindowSize(1200, 800);
   await (await program.browser.$('h2=No canvas open')).waitForExist({ timeout: 20_000 });
 });
@@ -131,6 +132,21 @@ async function showCanvas(name: string, code: string) {
 const topButton = (label: string) => program.browser.$(`nav button[aria-label="${label}"]`);
 const notice = () => program.browser.$('[data-testid="export-notice"]');
 
+/** Waits until the page's message line says `text`; an earlier test's message may still be up. */
+async function waitForNotice(text: string) {
+  let last = '';
+  await program.browser.waitUntil(
+    async () => {
+      const shown = await (await notice()).getText().catch(() => '');
+      last = shown || last;
+      return shown === text;
+    },
+    { timeout: 60_000, timeoutMsg: `the message line did not say "${text}"` },
+  ).catch((error: unknown) => {
+    throw new Error(`${String(error)}; the last message was "${last}"`);
+  });
+}
+
 describe('import in the real window', () => {
   it('opens a shared file in the import dialog, previews it as guest and imports it', async () => {
     // The empty state of the first start holds "Open a shared file".
@@ -206,36 +222,64 @@ describe('PNG and PDF export in the real window', () => {
     await showCanvas(`Failing ${_name}.jsx`, code);
     await inPage(program.browser, `() => { window.__rejections = 0; addEventListener('unhandledrejection', () => window.__rejections++); }`);
     await (await topButton('Export PNG')).click();
-    await (await notice()).waitForDisplayed({ timeout: 60_000 });
-    expect(await (await notice()).getText()).toBe(message);
+    await waitForNotice(message);
     expect(await inPage<number>(program.browser, `() => window.__rejections`)).toBe(0);
   });
 
-  // Known fault, left open: run after the other exports of this file (alone it passes), the
-  // export reports the broken capture instead of the page the canvas navigated to.
-  it.skip('tells the user when the canvas navigates its frame away', async () => {
+  it('tells the user when the canvas navigates its frame away', async () => {
     await showCanvas('Failing away.jsx', `import React from 'react';
       export default function Away() {
         React.useEffect(() => { const go = (e) => { if (e.data && e.data.type === 'screenshot') location.replace('about:blank'); };
           addEventListener('message', go); return () => removeEventListener('message', go); }, []);
         return <p>away</p>; }`);
     await (await topButton('Export PNG')).click();
-    await (await notice()).waitForDisplayed({ timeout: 60_000 });
-    expect(await (await notice()).getText()).toBe('Export failed: the canvas left its page during the export.');
+    await waitForNotice('Export failed: the canvas left its page during the export.');
   });
 
-  it.skipIf(!shellDownloads)('says where the exported file went', async () => {
+  it('stores the export in the Download folder, never over a file, and says where it went', async () => {
     await showCanvas('Downloaded.jsx', WIDE_COMPONENT);
     await inPage(program.browser, `() => { window.__keepDownloads = false; }`);
-    await (await topButton('Export PNG')).click();
-    await program.browser.waitUntil(async () => (await (await notice()).getText().catch(() => '')).startsWith('Saved Downloaded.png'), { timeout: 60_000 });
-    expect(existsSync(path.join(sandbox.home, 'Downloads', 'Downloaded.png'))).toBe(true);
+    for (const name of ['Downloaded.png', 'Downloaded (2).png']) {
+      await (await topButton('Export PNG')).click();
+      await waitForNotice(`Saved ${name} to ${downloads}`);
+      await screenshot(`saved-${name}`);
+      expect(readFileSync(path.join(downloads, name)).subarray(1, 4).toString()).toBe('PNG');
+    }
   });
 
-  it.skipIf(!shellPrints)('prints the canvas alone', async () => {
+  it('tells the user when the export cannot be stored', async () => {
+    await showCanvas('Unsaved.jsx', WIDE_COMPONENT);
+    await inPage(program.browser, `() => { window.__keepDownloads = false; }`);
+    // A file where the Download folder should be.
+    renameSync(downloads, `${downloads}.kept`);
+    writeFileSync(downloads, '');
+    try {
+      await (await topButton('Export PNG')).click();
+      await waitForNotice(`Could not save Unsaved.png: the folder ${downloads} cannot be made: Not a directory`);
+    } finally {
+      rmSync(downloads);
+      renameSync(`${downloads}.kept`, downloads);
+    }
+  });
+
+  it.each([
+    ['an object URL', 'URL.createObjectURL(new Blob(["from the canvas"]))', /^\d+ download refused blob:quillo:\/\/canvas\//],
+    ['a data URL', '"data:text/plain,from%20the%20canvas"', /^\d+ download refused data:text\/plain,from/],
+  ])('refuses a download of %s that a canvas starts in its own frame', async (what, href, refusal) => {
+    await showCanvas(`Sneaky ${what}.jsx`, `import React from 'react';
+      export default function Sneaky() {
+        React.useEffect(() => { const a = document.createElement('a'); a.href = ${href}; a.download = 'sneaky.txt'; document.body.appendChild(a); a.click(); a.remove(); }, []);
+        return <p>sneaky</p>; }`);
+    await waitForPageLog(pageLog, refusal);
+    expect(existsSync(downloads) ? readdirSync(downloads).filter((f) => f.startsWith('sneaky')) : []).toEqual([]);
+    expect(readFileSync(pageLog, 'utf8')).not.toMatch(/event download-\w+ \{"suggestedName":"sneaky/);
+  });
+
+  it('prints the canvas alone', async () => {
     await showCanvas('Printed.jsx', `export default function P() { return <h1>Printed canvas</h1>; }`);
     await (await topButton('Print')).click();
     await program.browser.waitUntil(() => existsSync(printTo), { timeout: 60_000, timeoutMsg: 'nothing was printed' });
+    expect(execFileSync('pdfinfo', [printTo], { encoding: 'utf8' })).toMatch(/^Pages:\s+1$/m);
     const text = execFileSync('pdftotext', [printTo, '-'], { encoding: 'utf8' });
     expect(text).toContain('Printed canvas');
     expect(text).not.toContain('ZOQ Apps by');

@@ -11,6 +11,7 @@ import {
   type StorageSnapshotMessage,
 } from '@quillo/common/frame/protocol';
 import { frameRefusal, isHostOrigin, originOf, parentOriginOf } from '@quillo/common/frame/origins';
+import { WORKBENCH_ORIGIN } from '@quillo/common/settings';
 import { htmlCanvasSrcdoc, looksLikeHtmlDocument } from '@quillo/common/frame/html';
 import { canvasStoragePrefix, effectiveStorageKey, installCanvasStorage } from '@quillo/common/storage/index';
 import { renderComponentCanvas, unmountComponentCanvas, warmUpPipeline } from '@quillo/common/pipeline/index';
@@ -25,6 +26,9 @@ import {
   setNestedStorageFrame,
   unbindHostStorage,
 } from './storage';
+
+/** Performance mark set once the page is warm (libraries loaded, a sample rendered). */
+export const FRAME_WARM_MARK = 'canvas-frame-warm';
 
 let mount: HTMLElement;
 
@@ -89,13 +93,15 @@ function installRenderStorage(prefix: string, key: string, snapshot: StorageSnap
 
 /**
  * Renders a canvas in place of whatever the frame shows; reports only through messages, never
- * rejects. `snapshot`: the host's storage snapshot sent with this render, if any.
+ * rejects. `snapshot`: the host's storage snapshot sent with this render, if any; `compiled`:
+ * the component as the host compiled it, if it did.
  */
 export async function renderCanvas(
   code: string,
   kind: string | null | undefined,
   storageKey: string | null | undefined,
   snapshot: StorageSnapshotMessage | null = null,
+  compiled?: string,
 ): Promise<void> {
   const key = effectiveStorageKey(storageKey);
   if (code === lastRenderedCode && key === lastStorageKey) {
@@ -134,7 +140,7 @@ export async function renderCanvas(
     if (isCurrent()) postToParent(message);
   };
   try {
-    await renderComponentCanvas({ code, storageKey: key, mount, post, isCurrent });
+    await renderComponentCanvas({ code, ...(compiled === undefined ? {} : { compiled }), storageKey: key, mount, post, isCurrent });
   } catch (error) {
     const message = formatRuntimeError(error);
     post({ type: 'loadReport', report: { kind: 'component', dependencies: [], status: 'error', error: message } });
@@ -165,7 +171,7 @@ function onMessage(event: MessageEvent): void {
     case 'render': {
       const snapshot = pendingSnapshot;
       pendingSnapshot = null;
-      void renderCanvas(message.code ?? '', message.kind, message.storageKey, snapshot);
+      void renderCanvas(message.code ?? '', message.kind, message.storageKey, snapshot, message.compiled);
       break;
     }
     case 'reset':
@@ -198,5 +204,7 @@ export function startFrame(): void {
   mount = document.getElementById(FRAME_ROOT_ID) ?? document.body.appendChild(Object.assign(document.createElement('div'), { id: FRAME_ROOT_ID }));
   window.addEventListener('message', onMessage);
   postToParent({ type: 'ready' });
-  warmUpPipeline();
+  // The workbench compiles canvases in a worker of its own page, which stays warm across frame
+  // pages; this page then never needs the compiler unless that worker fails.
+  warmUpPipeline({ compiler: parentOriginOf(window) !== WORKBENCH_ORIGIN, onWarm: () => performance.mark(FRAME_WARM_MARK) });
 }

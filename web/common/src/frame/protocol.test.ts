@@ -13,6 +13,8 @@ describe('readHostToFrameMessage', () => {
     ['render with null code', { type: 'render', code: null, kind: 'html', storageKey: 'k' }, { type: 'render', code: '', kind: 'html', storageKey: 'k' }],
     ['render with a number as code', { type: 'render', code: 42 }, { type: 'render', code: '42', kind: null, storageKey: null }],
     ['render with a non-string kind and key', { type: 'render', code: 'x', kind: 1, storageKey: 2 }, { type: 'render', code: 'x', kind: null, storageKey: null }],
+    ['render with compiled code', { type: 'render', code: 'x', compiled: 'y' }, { type: 'render', code: 'x', kind: null, storageKey: null, compiled: 'y' }],
+    ['render with compiled code that is not a string', { type: 'render', code: 'x', compiled: 1 }, { type: 'render', code: 'x', kind: null, storageKey: null }],
     ['render with an unknown kind string', { type: 'render', code: 'x', kind: 'widget' }, { type: 'render', code: 'x', kind: 'widget', storageKey: null }],
     ['reset with extra members', { type: 'reset', code: 'x' }, { type: 'reset' }],
     ['screenshot', { type: 'screenshot' }, { type: 'screenshot' }],

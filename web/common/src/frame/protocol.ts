@@ -33,6 +33,11 @@ export interface RenderMessage {
   kind?: CanvasKind | null;
   /** Absent or empty: the storage key "shared". */
   storageKey?: string | null;
+  /**
+   * The component already compiled by the host (the workbench compiles in a worker of its own
+   * page, which stays warm across frame pages); absent: the frame compiles `code` itself.
+   */
+  compiled?: string;
 }
 
 export interface ResetMessage {
@@ -284,7 +289,7 @@ export function readHostToFrameMessage(data: unknown): HostToFrameMessage | null
       const code = data.code == null ? '' : String(data.code);
       const kind = typeof data.kind === 'string' ? (data.kind as CanvasKind) : null;
       const storageKey = typeof data.storageKey === 'string' ? data.storageKey : null;
-      return { type: 'render', code, kind, storageKey };
+      return { type: 'render', code, kind, storageKey, ...(typeof data.compiled === 'string' ? { compiled: data.compiled } : {}) };
     }
     case 'reset':
       return { type: 'reset' };

@@ -3,7 +3,7 @@
 import type { FrameToHostMessage } from '../frame/protocol';
 import { CDN_MODULE_TIMEOUT_MS, ESM_CDN_BASE_URL, SCRIPT_CDN_BASE_URL } from '../settings';
 import { formatRuntimeError } from './errors';
-import { createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact } from './pipeline';
+import { createPipeline, type Pipeline, type PipelineOptions, type ProvidedReact, type WarmUpOptions } from './pipeline';
 import type { ReactDomClientLike, ReactRootLike } from './reactTypes';
 
 export * from './errors';
@@ -15,7 +15,7 @@ export { loadScript, loadVendorScript, importModule } from './loaders';
 export { executeComponentCode, isRenderableComponent } from './execute';
 export { TRANSPILE_OPTIONS } from './transpile';
 export { BABEL_VERSION, PINNED_CDN_SCRIPTS, createPipeline, moduleValue } from './pipeline';
-export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, ReactRuntime } from './pipeline';
+export type { LoadHooks, LoadOutcome, Pipeline, PipelineOptions, ProvidedReact, ReactRuntime, WarmUpOptions } from './pipeline';
 
 export const FRAME_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default Component;'";
 export const PAGE_NO_COMPONENT_MESSAGE = "Could not find a component to render. Ensure the code has 'export default'.";
@@ -66,6 +66,8 @@ export function pagePipelineOptions(react: ProvidedReact, overrides: Partial<Pip
 
 export interface ComponentRenderContext {
   code: string;
+  /** `code` as the host compiled it, when it did. */
+  compiled?: string;
   storageKey: string;
   mount: HTMLElement;
   post(message: FrameToHostMessage): void;
@@ -88,6 +90,7 @@ function frame(): Pipeline {
  */
 export async function renderComponentCanvas(ctx: ComponentRenderContext): Promise<void> {
   const outcome = await frame().loadComponent(ctx.code, {
+    ...(ctx.compiled === undefined ? {} : { compiled: ctx.compiled }),
     isCurrent: ctx.isCurrent,
     onLoadingLibs: (libs) => ctx.post({ type: 'loadingLibs', libs }),
   });
@@ -121,7 +124,10 @@ export function unmountComponentCanvas(): void {
   current?.unmount();
 }
 
-/** Starts loading React, the compiler and the built-in libraries, right after `ready`. */
-export function warmUpPipeline(): void {
-  frame().warmUp();
+/**
+ * Starts loading React, the built-in libraries and (unless the host compiles) the compiler,
+ * right after `ready`, then renders a sample out of sight.
+ */
+export function warmUpPipeline(options: WarmUpOptions = {}): void {
+  frame().warmUp(options);
 }

@@ -465,11 +465,13 @@ export default App;`);
       const w = window as unknown as { __render(c: string, k: string): void };
       w.__render(`import Slow from 'slow-widget';\nexport default () => <p id="slow"><Slow /></p>;`, 'a');
     });
+    // Overtaken while it waits for its module (after loading the compiler, which a frame under
+    // the workbench page does only when a render needs it).
+    await expect.poll(() => cdn.requests.find((r) => r.includes('slow-widget')), { timeout: 30_000 }).toBeTruthy();
     const messages = await session.render(`export default () => <p id="fast">fast</p>;`, 'b');
     expect(messages.at(-1)).toEqual({ type: 'rendered' });
     // The frame's own import of the same module settles only after the overtaken render's import
     // of it did (one module record, reactions in order); a task later that render is done.
-    await expect.poll(() => cdn.requests.find((r) => r.includes('slow-widget'))).toBeTruthy();
     const slowUrl = cdn.origin + cdn.requests.find((r) => r.includes('slow-widget'))!;
     // A text, so the test runner does not rewrite the import.
     await session.frame.evaluate(`import(${JSON.stringify(slowUrl)}).then(() => new Promise((resolve) => setTimeout(resolve, 0)))`);

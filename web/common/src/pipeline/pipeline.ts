@@ -19,11 +19,12 @@ import {
   isShadcnUiModule,
   isStyleSheetModule,
 } from './modules';
-import type { ReactDomClientLike, ReactLike } from './reactTypes';
+import type { ReactDomClientLike, ReactLike, ReactRootLike } from './reactTypes';
 import { SHADCN_UTILS } from './shims/cn';
 import { createMissingLibraryModule } from './shims/missing';
 import { createShadcnUiModule } from './shims/shadcn';
 import { TranspileCache, WARM_UP_SOURCE, transpileWith, type BabelLike } from './transpile';
+import { warmUpComponent } from './warmUp';
 
 export const BABEL_VERSION = '7.29.7';
 
@@ -95,6 +96,15 @@ export interface LoadHooks {
   isCurrent?(): boolean;
   /** Modules that must be fetched before this render can finish. */
   onLoadingLibs?(libs: string[]): void;
+  /** The code as the host already compiled it; then the compiler is neither loaded nor run. */
+  compiled?: string;
+}
+
+export interface WarmUpOptions {
+  /** Load the compiler and compile a sample (false: the host compiles and sends compiled code). */
+  compiler?: boolean;
+  /** Called once the warm-up has done all it does (also when a step of it failed). */
+  onWarm?(): void;
 }
 
 export type LoadOutcome =
@@ -133,6 +143,8 @@ export function createPipeline(options: PipelineOptions) {
   const libraryCache = new Map<string, unknown>();
   const shadcnUiProxies = new Map<string, object>();
   const transpileCache = new TranspileCache();
+  // Renders asked for so far; the warm-up render is only worth it before the first.
+  let componentLoads = 0;
   let reactRuntime: ReactRuntime | null = options.react
     ? { React: options.react.React, ReactDOM: options.react.reactDom }
     : null;
@@ -224,23 +236,59 @@ export function createPipeline(options: PipelineOptions) {
     return loadRuntimeLibraries();
   }
 
-  /** Starts loading React, the compiler and (in the frame) the chart/icon libraries in the background. */
-  function warmUp(): void {
+  /**
+   * Starts loading React, the compiler and (in the frame) the chart/icon libraries in the
+   * background; in the frame it then renders a sample canvas out of sight (`warmUpRender`).
+   */
+  function warmUp({ compiler = true, onWarm }: WarmUpOptions = {}): void {
     const quiet = () => {};
-    if (!options.react) ensureReact().catch(quiet);
-    ensureBabelReady()
-      .then((babel) => {
-        // After the load's own task; a render's first transform would pay this cost anyway.
-        setTimeout(() => {
-          try {
-            transpileWith(babel, WARM_UP_SOURCE);
-          } catch {
-            // Only a warm-up.
-          }
-        }, 0);
-      })
-      .catch(quiet);
-    if (options.runtimeLibraries === 'always') ensureRuntimeLibrariesReady().catch(quiet);
+    const compilerWarm = compiler
+      ? ensureBabelReady().then(
+          (babel) =>
+            // After the load's own task; a render's first transform would pay this cost anyway.
+            new Promise<void>((resolve) =>
+              setTimeout(() => {
+                try {
+                  transpileWith(babel, WARM_UP_SOURCE);
+                } catch {
+                  // Only a warm-up.
+                }
+                resolve();
+              }, 0),
+            ),
+        )
+      : Promise.resolve();
+    const librariesWarm =
+      options.runtimeLibraries === 'always' ? ensureRuntimeLibrariesReady().then(() => warmUpRender()) : options.react ? Promise.resolve() : ensureReact();
+    Promise.all([compilerWarm.catch(quiet), librariesWarm.catch(quiet)]).then(() => onWarm?.(), quiet);
+  }
+
+  /**
+   * Renders the warm-up canvas once in a hidden element and removes it again, so that the first
+   * real canvas of this page does not pay for cold library code, the utility-CSS generator's
+   * start and the first layout. Only while this page has mounted no canvas.
+   */
+  async function warmUpRender(): Promise<void> {
+    const react = await ensureReact();
+    if (componentLoads > 0) return;
+    const dom = react.ReactDOM as Partial<ReactDomClientLike> & { flushSync?(run: () => void): void };
+    if (typeof dom.createRoot !== 'function' || typeof dom.flushSync !== 'function') return;
+    const host = doc.createElement('div');
+    host.setAttribute('aria-hidden', 'true');
+    host.style.cssText = 'position:absolute;left:-10000px;top:0;width:640px;visibility:hidden;pointer-events:none;';
+    (doc.body ?? doc.documentElement).appendChild(host);
+    let root: ReactRootLike | null = null;
+    try {
+      root = dom.createRoot(host);
+      const element = react.React.createElement(warmUpComponent(react.React, resolveRuntimeLibrary));
+      dom.flushSync(() => root!.render(element));
+      host.getBoundingClientRect();
+    } finally {
+      root?.unmount();
+      host.remove();
+    }
+    // The utility-CSS generator answers the new classes in a microtask; give it its turn.
+    await delay(0);
   }
 
   // ---- module resolution ---------------------------------------------------------------------
@@ -372,6 +420,7 @@ export function createPipeline(options: PipelineOptions) {
    * renderable test. Never rejects; a render overtaken by a newer one comes back as "stale".
    */
   async function loadComponent(code: string, hooks: LoadHooks = {}): Promise<LoadOutcome> {
+    componentLoads++;
     const report: LoadReport = { kind: 'component', dependencies: [], status: 'rendered', error: null };
     const isCurrent = hooks.isCurrent ?? (() => true);
     const check = () => {
@@ -385,13 +434,13 @@ export function createPipeline(options: PipelineOptions) {
     try {
       const react = await ensureReact();
       check();
-      const babel = await ensureBabelReady();
+      const babel = hooks.compiled === undefined ? await ensureBabelReady() : null;
       check();
       if (options.runtimeLibraries === 'always') {
         await ensureRuntimeLibrariesReady();
         check();
       }
-      const transpiled = transpileComponentCode(code, babel);
+      const transpiled = babel ? transpileComponentCode(code, babel) : hooks.compiled!;
       const allRequired = extractRequiredModules(transpiled);
       const projectFile = allRequired.find(isProjectFileModule);
       if (projectFile !== undefined) {

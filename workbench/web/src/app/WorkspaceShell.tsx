@@ -180,7 +180,8 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
             code={showCanvas ? activeFile.code : null}
             meta={showCanvas ? meta : null}
             frameSrc={frameSrc}
-            hidden={!showCanvas}
+            // Until the page knows which canvas a hang stopped, it runs none.
+            hidden={!showCanvas || stopped.holding}
             // The spare frame's warm-up competes with the start for the main thread: it waits
             // until the library list is painted.
             warm={libraryPainted}

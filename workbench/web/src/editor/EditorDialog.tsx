@@ -1,6 +1,7 @@
 import { useId, useRef, type KeyboardEvent } from 'react';
 import cn from 'classnames';
 import type { CanvasStore } from '../store/useCanvasStore';
+import { usePrecompile } from '../renderer/usePrecompile';
 import { CategorySelect } from '../ui/CategorySelect';
 import { FOCUS_RING } from '../ui/focusRing';
 import { insertTab, outdentLine, type TextEdit } from './textKeys';
@@ -28,6 +29,7 @@ export function EditorDialog({ store, editor }: EditorDialogProps) {
 
   const editing = editor.editingId !== null;
   const blank = store.editCode.trim() === '';
+  usePrecompile(store.editCode);
 
   const setText = (text: string) => {
     store.setEditCode(text);

@@ -38,6 +38,8 @@ describe('CanvasFrame with the real frame', () => {
     expect(await host.page.locator('#canvas-iframe').getAttribute('title')).toBe('Canvas Runtime');
     expect(await host.page.getByText('Loading Compiler & Libraries...').count()).toBe(0);
     expect(await (await host.frame()).evaluate(() => (window as unknown as { __cvStoragePrefix?: string }).__cvStoragePrefix)).toBe('__cv__:canvas-1:');
+    // Compiled by the page's worker: the frame page never loaded a compiler of its own.
+    expect(await (await host.frame()).evaluate(() => 'Babel' in window)).toBe(false);
 
     const [entry] = await loadLog();
     expect(entry).toMatchObject({ project: 'Demo App', file: 'demo.jsx', kind: 'component', status: 'rendered', error: null });
@@ -60,6 +62,8 @@ describe('CanvasFrame with the real frame', () => {
     await panel.waitFor();
     expect(await panel.textContent()).toContain('Runtime Error');
     expect(await panel.textContent()).toContain(RENDER_ERROR_HINTS[0].hint);
+    // The worker's failure is reported in the frame's own words: the frame compiled it again.
+    expect(await (await host.frame()).evaluate(() => 'Babel' in window)).toBe(true);
     expect((await loadLog())[0]).toMatchObject({ status: 'error', file: 'demo.jsx' });
   });
 

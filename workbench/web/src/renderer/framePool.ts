@@ -21,6 +21,8 @@ export interface FrameSlot {
   canvasKey: string | null;
   /** Code waiting for `ready` (only the latest is kept). */
   held: string | null;
+  /** The send waiting for its compiled code; a newer send replaces it. */
+  compiling: object | null;
 }
 
 /** Attributes of every canvas frame element. */
@@ -101,7 +103,7 @@ export class FramePool {
     element.setAttribute('sandbox', CANVAS_FRAME_SANDBOX);
     const targetOrigin = frameTargetOrigin(this.src, this.container.ownerDocument.location?.href);
     const storage = createStorageHost({ frameWindow: () => element.contentWindow, targetOrigin: () => targetOrigin });
-    const slot: FrameSlot = { element, targetOrigin, storage, ready: false, canvasKey: null, held: null };
+    const slot: FrameSlot = { element, targetOrigin, storage, ready: false, canvasKey: null, held: null, compiling: null };
     element.src = this.src;
     this.container.appendChild(element);
     return slot;

@@ -14,11 +14,15 @@ import {
 import { useStoppedCanvas } from './useStoppedCanvas';
 
 const listeners = new Map<string, (event: { event: string; payload: unknown }) => void>();
+const shell = vi.hoisted(() => ({ desktop: false, answerCall: (): void => {} }));
 vi.mock('@quillo/common/pageApi/index', () => ({
+  isDesktopShell: () => shell.desktop,
   listen: (event: string, handler: (event: { event: string; payload: unknown }) => void) => {
     listeners.set(event, handler);
     return Promise.resolve(() => listeners.delete(event));
   },
+  // The shell's answer comes when the test says so; events it held come before it.
+  path: { sep: () => new Promise<string>((resolve) => (shell.answerCall = () => resolve('/'))) },
 }));
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
@@ -27,6 +31,7 @@ const META = { project: 'Spin', file: 'Spin.jsx', id: 'c1' };
 beforeEach(() => {
   localStorage.clear();
   listeners.clear();
+  shell.desktop = false;
 });
 afterEach(() => {
   cleanup();
@@ -75,6 +80,7 @@ describe('the render mark', () => {
 });
 
 describe('the canvas stopped after a hang or crash', () => {
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
   const library = (activeId: string | null, selectCanvas = vi.fn()) => ({ canvases: [{ id: 'c0' }, { id: 'c1' }], activeId, selectCanvas });
 
   it('is the one a start finds still being rendered: selected, and shown with its line', () => {
@@ -94,6 +100,42 @@ describe('the canvas stopped after a hang or crash', () => {
     expect(result.current.stopped).toBeNull();
     act(() => listeners.get('web-process-restarted')!({ event: 'web-process-restarted', payload: { reason: 'unresponsive' } }));
     expect(result.current.stopped).toEqual({ id: 'c1', message: '\u201cSpin\u201d stopped responding and was stopped.' });
+  });
+
+  it('holds every render in the shell until the page has heard of a restart, then until the stopped canvas is selected', async () => {
+    shell.desktop = true;
+    markRendering('c1', 'Spin.jsx');
+    markSettled('c1');
+    const selectCanvas = vi.fn();
+    const { result, rerender } = renderHook(({ activeId }) => useStoppedCanvas({ ...library(activeId), selectCanvas }), { initialProps: { activeId: 'c0' } });
+    expect(result.current.holding).toBe(true);
+    await act(async () => {
+      await settle();
+      listeners.get('web-process-restarted')!({ event: 'web-process-restarted', payload: { reason: 'unresponsive' } });
+      shell.answerCall();
+      await settle();
+    });
+    // The page has heard, but the canvas in the frame would still be the other one.
+    expect(selectCanvas).toHaveBeenCalledWith('c1');
+    expect(result.current.holding).toBe(true);
+    rerender({ activeId: 'c1' });
+    expect(result.current).toMatchObject({ holding: false, stopped: { id: 'c1' } });
+    // A later start finds it unfinished and does not run it either.
+    expect(readRenderMark()).toEqual({ id: 'c1', name: 'Spin.jsx', rendering: true });
+    rerender({ activeId: 'c0' });
+    expect(result.current.holding).toBe(false);
+  });
+
+  it('holds nothing after a clean start in the shell once it has heard', async () => {
+    shell.desktop = true;
+    const { result } = renderHook(() => useStoppedCanvas(library('c0')));
+    expect(result.current.holding).toBe(true);
+    await act(async () => {
+      await settle();
+      shell.answerCall();
+      await settle();
+    });
+    expect(result.current).toMatchObject({ holding: false, stopped: null });
   });
 
   it('is none after a clean start', () => {

@@ -2,6 +2,7 @@ import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from '
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
+import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
 import { clearRenderMark, markRendering, markSettled } from './renderMark';
@@ -78,7 +79,15 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     }, SPARE_DELAY_MS);
   }, [pool]);
 
-  const send = useCallback((slot: FrameSlot, text: string) => {
+  // Components are compiled in this page's worker (warm across frame pages), not in the frame.
+  const srcRef = useRef(frameSrc);
+  srcRef.current = frameSrc;
+  const warmRef = useRef(warm);
+  warmRef.current = warm;
+  // Not before the page may warm up: the worker's start competes with the page's own.
+  const compiler = useCallback(() => (warmRef.current ? canvasCompilerFor(srcRef.current) : null), []);
+
+  const post = useCallback((slot: FrameSlot, text: string, compiled: string | null) => {
     // The canvas's storage lives in this page: the frame's own storage would not outlast a
     // restart, since the web view keeps a cross-origin frame's storage for the session only.
     slot.storage.beforeRender(metaRef.current?.id);
@@ -86,7 +95,34 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     const current = metaRef.current;
     if (text !== '' && current?.id) markRendering(current.id, current.file);
     else clearRenderMark();
-    postToFrame(slot.element.contentWindow, { type: 'render', code: text, kind: detectCanvasKind(text), storageKey: metaRef.current?.id }, slot.targetOrigin);
+    const message = { type: 'render' as const, code: text, kind: detectCanvasKind(text), storageKey: current?.id };
+    postToFrame(slot.element.contentWindow, compiled === null ? message : { ...message, compiled }, slot.targetOrigin);
+  }, []);
+
+  const send = useCallback(
+    (slot: FrameSlot, text: string) => {
+      slot.compiling = null;
+      const frameCompiler = text !== '' && detectCanvasKind(text) === 'component' ? compiler() : null;
+      const hit = frameCompiler?.cached(text);
+      if (!frameCompiler || hit !== undefined) {
+        post(slot, text, hit ?? null);
+        return;
+      }
+      const token = {};
+      slot.compiling = token;
+      void frameCompiler.compile(text).then((compiled) => {
+        // Overtaken by a newer send, or the page is gone.
+        if (slot.compiling !== token || !slot.element.isConnected) return;
+        slot.compiling = null;
+        post(slot, text, compiled);
+      });
+    },
+    [compiler, post],
+  );
+
+  /** Starts compiling code that waits for its frame page, so it is ready when the page is. */
+  const precompile = useCallback((text: string) => {
+    if (warmRef.current) precompileCanvas(text, srcRef.current);
   }, []);
 
   // Layout effects run in the same task as the commit that inserted the frames' holder, and
@@ -154,6 +190,8 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   useLayoutEffect(() => {
     const frames = pool();
     if (!frames || !warm) return;
+    // The worker loads its compiler now, before a canvas needs it.
+    compiler();
     setErrorText(null);
     setLoadingLibs([]);
     setCopied(false);
@@ -173,8 +211,9 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       send(slot, text);
     } else {
       slot.held = text;
+      precompile(text);
     }
-  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, send]);
+  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, send, compiler, precompile]);
 
   const copyFixRequest = useCallback(async () => {
     try {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { listen } from '@quillo/common/pageApi/index';
-import { readRenderMark, restartReason, stoppedMessage, WEB_PROCESS_RESTARTED_EVENT, type RenderMark } from './renderMark';
+import { isDesktopShell, listen, path } from '@quillo/common/pageApi/index';
+import { markRendering, readRenderMark, restartReason, stoppedMessage, WEB_PROCESS_RESTARTED_EVENT, type RenderMark } from './renderMark';
 
 export interface StoppedCanvas {
   id: string;
@@ -10,6 +10,11 @@ export interface StoppedCanvas {
 export interface StoppedCanvasState {
   /** The canvas the page does not run on its own, with the line to show in its place. */
   stopped: StoppedCanvas | null;
+  /**
+   * Nothing may render yet: the page has not heard whether the shell restarted it, or the
+   * stopped canvas is not selected yet (any other render would take its render mark).
+   */
+  holding: boolean;
   /** The user asks to run it again. */
   runAgain(): void;
 }
@@ -18,7 +23,7 @@ export interface StoppedCanvasState {
  * The canvas a hang or crash stopped. At start, a render mark that was never settled names it;
  * the shell's `web-process-restarted` event names the canvas that was in the frame when the web
  * process was ended. That canvas is selected (once it is in the library) and not run until the
- * user asks; nothing is deleted.
+ * user asks, also by later starts; nothing is deleted.
  */
 export function useStoppedCanvas(library: { canvases: readonly { id: string }[]; activeId: string | null; selectCanvas(id: string): void }): StoppedCanvasState {
   // Read before this page renders anything, so the mark is the one the last page left.
@@ -29,18 +34,30 @@ export function useStoppedCanvas(library: { canvases: readonly { id: string }[];
     return mark?.rendering ? { id: mark.id, message: stoppedMessage(mark.name, 'unfinished') } : null;
   });
 
+  // Outside the desktop shell there is no such event to wait for.
+  const [heard, setHeard] = useState(() => !isDesktopShell());
+
   useEffect(() => {
     let unlisten: (() => void) | null = null;
     let done = false;
+    const hear = () => {
+      if (!done) setHeard(true);
+    };
     listen<unknown>(WEB_PROCESS_RESTARTED_EVENT, (event) => {
       const mark = startMark.current;
-      if (mark) setStopped({ id: mark.id, message: stoppedMessage(mark.name, restartReason(event.payload)) });
+      if (!mark) return;
+      // Unfinished again, so that a later start does not run it on its own either.
+      markRendering(mark.id, mark.name);
+      setStopped({ id: mark.id, message: stoppedMessage(mark.name, restartReason(event.payload)) });
     }).then(
       (stop) => {
         if (done) stop();
         else unlisten = stop;
+        // The shell hands answers and events over in the order it issued them: once the
+        // answer to a call made now is in, an event it held for this page has been heard.
+        if (isDesktopShell()) path.sep().then(hear, hear);
       },
-      () => {}, // Outside the desktop shell there is no such event.
+      hear,
     );
     return () => {
       done = true;
@@ -58,5 +75,6 @@ export function useStoppedCanvas(library: { canvases: readonly { id: string }[];
   }, [stopped, canvases, activeId, selectCanvas]);
 
   const runAgain = useCallback(() => setStopped(null), []);
-  return { stopped, runAgain };
+  const unselected = stopped !== null && selected.current !== stopped.id && activeId !== stopped.id && canvases.some((canvas) => canvas.id === stopped.id);
+  return { stopped, holding: !heard || unselected, runAgain };
 }

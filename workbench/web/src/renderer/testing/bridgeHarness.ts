@@ -48,6 +48,18 @@ async function bundleHost(root: string): Promise<string> {
   return result.outputFiles[0].text;
 }
 
+async function bundleCompilerWorker(root: string): Promise<string> {
+  const result = await build({
+    entryPoints: [path.join(root, 'src/renderer/compile.worker.ts')],
+    bundle: true,
+    write: false,
+    format: 'iife',
+    target: ['es2020'],
+    logLevel: 'warning',
+  });
+  return result.outputFiles[0].text;
+}
+
 /**
  * `dist`: an already built workbench folder (its frame page is built again for the harness's
  * origins); otherwise one is built into a temporary folder.
@@ -61,7 +73,11 @@ export async function startBridgeHarness(options: { dist?: string; root?: string
     dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bridge-dist-'));
     ownDist = true;
   }
-  const appRoutes: Record<string, { body: string }> = { '/test/bridge-host.js': { body: await bundleHost(root) } };
+  const appRoutes: Record<string, { body: string; type?: string }> = {
+    '/test/bridge-host.js': { body: await bundleHost(root) },
+    // Where the bundled host page looks for its compiler worker (beside itself, by source name).
+    '/test/compile.worker.ts': { body: await bundleCompilerWorker(root), type: 'text/javascript; charset=utf-8' },
+  };
   const server = await startTwoOriginServer({ dist, appRoutes });
   // Built once the origins listen: the frame page runs only on the origins it was built for.
   const env = { ...process.env, ...frameOriginEnv(server) };

@@ -1,0 +1,70 @@
+import { describe, expect, it } from 'vitest';
+import { compilerUrlFor, createCanvasCompiler } from './canvasCompiler';
+import type { CompilerReply, CompilerRequest } from './compilerMessages';
+
+/** A worker stand-in that records requests and answers when told to. */
+function fakeWorker() {
+  const requests: CompilerRequest[] = [];
+  const worker = {
+    onmessage: null as ((event: MessageEvent<CompilerReply>) => void) | null,
+    onerror: null as (() => void) | null,
+    postMessage: (request: CompilerRequest) => requests.push(request),
+  };
+  const reply = (data: CompilerReply) => worker.onmessage?.({ data } as MessageEvent<CompilerReply>);
+  return { worker: worker as unknown as Worker, requests, reply, fail: () => worker.onerror?.() };
+}
+
+const compiles = (requests: CompilerRequest[]) => requests.filter((r) => r.type === 'compile');
+
+describe('createCanvasCompiler', () => {
+  it('starts the worker with the compiler address, compiles each text once and keeps the output', async () => {
+    const { worker, requests, reply } = fakeWorker();
+    const compiler = createCanvasCompiler(worker, 'quillo://canvas/canvas-runtime/vendor/babel.min.js');
+    expect(requests[0]).toEqual({ type: 'start', compilerUrl: 'quillo://canvas/canvas-runtime/vendor/babel.min.js' });
+
+    const first = compiler.compile('a');
+    const again = compiler.compile('a');
+    expect(compiles(requests)).toEqual([{ type: 'compile', id: 1, code: 'a' }]);
+    expect(compiler.cached('a')).toBeUndefined();
+    reply({ type: 'compiled', id: 1, compiled: 'A' });
+    expect(await first).toBe('A');
+    expect(await again).toBe('A');
+    expect(compiler.cached('a')).toBe('A');
+    expect(await compiler.compile('a')).toBe('A');
+    expect(compiles(requests)).toHaveLength(1);
+  });
+
+  it('answers null for code the worker could not compile, and asks again next time', async () => {
+    const { worker, requests, reply } = fakeWorker();
+    const compiler = createCanvasCompiler(worker, 'x');
+    const broken = compiler.compile('<div>');
+    reply({ type: 'failed', id: 1 });
+    expect(await broken).toBeNull();
+    expect(compiler.cached('<div>')).toBeUndefined();
+    void compiler.compile('<div>');
+    expect(compiles(requests)).toHaveLength(2);
+  });
+
+  it.each([
+    ['reports that it has no compiler', (w: ReturnType<typeof fakeWorker>) => w.reply({ type: 'unavailable' })],
+    ['fails to load', (w: ReturnType<typeof fakeWorker>) => w.fail()],
+  ])('answers null at once, also for waiting code, when the worker %s', async (_name, breakIt) => {
+    const fake = fakeWorker();
+    const compiler = createCanvasCompiler(fake.worker, 'x');
+    const waiting = compiler.compile('a');
+    breakIt(fake);
+    expect(await waiting).toBeNull();
+    expect(await compiler.compile('b')).toBeNull();
+    expect(compiles(fake.requests)).toHaveLength(1);
+  });
+});
+
+describe('compilerUrlFor', () => {
+  it.each([
+    ['quillo://canvas/canvas-runtime/index.html', 'quillo://app/index.html', 'quillo://canvas/canvas-runtime/vendor/babel.min.js'],
+    ['http://127.0.0.1:5/canvas-runtime/index.html', 'http://127.0.0.1:4/', 'http://127.0.0.1:5/canvas-runtime/vendor/babel.min.js'],
+    ['/canvas-runtime/index.html', 'http://127.0.0.1:4/x/', 'http://127.0.0.1:4/canvas-runtime/vendor/babel.min.js'],
+  ])('%s from %s', (frameSrc, base, expected) => {
+    expect(compilerUrlFor(frameSrc, base)).toBe(expected);
+  });
+});

@@ -1,0 +1,88 @@
+// Compiles component canvases for their frame pages in one warm worker of the workbench page
+// (compile.worker.ts), with the compiled output kept by source text: a canvas shown again, on
+// any frame page, is not compiled again. Each frame page gets only its own canvas's output.
+import { detectCanvasKind } from '@quillo/common/canvasKind';
+import { TranspileCache } from '@quillo/common/pipeline/transpile';
+import type { CompilerReply, CompilerRequest } from './compilerMessages';
+import { CANVAS_FRAME_URL } from './renderMeta';
+
+export interface CanvasCompiler {
+  /** The compiled output of `code` if it is at hand now. */
+  cached(code: string): string | undefined;
+  /** The compiled output, or null when it cannot be had here (the frame then compiles). */
+  compile(code: string): Promise<string | null>;
+}
+
+/** Where the compiler script is: the frame page's own local copy, beside its address. */
+export function compilerUrlFor(frameSrc: string, base: string): string {
+  return new URL('vendor/babel.min.js', new URL(frameSrc, base)).href;
+}
+
+export function createCanvasCompiler(worker: Worker, compilerUrl: string): CanvasCompiler {
+  const done = new TranspileCache();
+  const pending = new Map<string, Promise<string | null>>();
+  const waiting = new Map<number, (compiled: string | null) => void>();
+  let nextId = 0;
+  let unavailable = false;
+
+  const giveUp = () => {
+    unavailable = true;
+    for (const answer of waiting.values()) answer(null);
+    waiting.clear();
+  };
+  worker.onmessage = (event: MessageEvent<CompilerReply>) => {
+    const reply = event.data;
+    if (reply.type === 'unavailable') return giveUp();
+    const answer = waiting.get(reply.id);
+    waiting.delete(reply.id);
+    answer?.(reply.type === 'compiled' ? reply.compiled : null);
+  };
+  worker.onerror = giveUp;
+  const send = (request: CompilerRequest) => worker.postMessage(request);
+  send({ type: 'start', compilerUrl });
+
+  return {
+    cached: (code) => done.get(code),
+    compile(code) {
+      const hit = done.get(code);
+      if (hit !== undefined) return Promise.resolve(hit);
+      if (unavailable) return Promise.resolve(null);
+      let result = pending.get(code);
+      if (!result) {
+        const id = ++nextId;
+        result = new Promise<string | null>((resolve) => waiting.set(id, resolve)).then((compiled) => {
+          pending.delete(code);
+          if (compiled !== null) done.set(code, compiled);
+          return compiled;
+        });
+        pending.set(code, result);
+        send({ type: 'compile', id, code });
+      }
+      return result;
+    },
+  };
+}
+
+const compilers = new Map<string, CanvasCompiler | null>();
+
+/** The page's compiler for frame pages at `frameSrc`; null where workers are not available. */
+export function canvasCompilerFor(frameSrc: string): CanvasCompiler | null {
+  if (!compilers.has(frameSrc)) {
+    let compiler: CanvasCompiler | null = null;
+    if (typeof Worker !== 'undefined') {
+      try {
+        const worker = new Worker(new URL('./compile.worker.ts', import.meta.url), { name: 'canvas-compiler' });
+        compiler = createCanvasCompiler(worker, compilerUrlFor(frameSrc, document.baseURI));
+      } catch {
+        compiler = null;
+      }
+    }
+    compilers.set(frameSrc, compiler);
+  }
+  return compilers.get(frameSrc) ?? null;
+}
+
+/** Compiles a component canvas ahead of its render (code in the editor, code waiting for its page). */
+export function precompileCanvas(code: string, frameSrc: string = CANVAS_FRAME_URL): void {
+  if (code.trim() !== '' && detectCanvasKind(code) === 'component') void canvasCompilerFor(frameSrc)?.compile(code);
+}
