@@ -33,12 +33,13 @@ void PageOutbox::script_ran(uint64_t serial, Clock::time_point now) {
   if (out_ != serial) return;  // a slice of an earlier page load
   out_.reset();
   if (!out_since_) return;
-  const auto took = std::max(std::chrono::duration_cast<std::chrono::microseconds>(now - *out_since_),
-                             std::chrono::microseconds(1));
+  const auto took =
+      std::max(std::chrono::duration_cast<std::chrono::microseconds>(now - *out_since_), std::chrono::microseconds(1));
   // Per-delivery cost from this slice; a slice that was not full says little about a full one,
   // so only a full one may let the count grow (at most doubling).
-  const size_t fits = static_cast<size_t>(static_cast<double>(out_count_) * static_cast<double>(limits_.page_target.count()) /
-                                          static_cast<double>(took.count()));
+  const size_t fits =
+      static_cast<size_t>(static_cast<double>(out_count_) * static_cast<double>(limits_.page_target.count()) /
+                          static_cast<double>(took.count()));
   if (took > limits_.page_target) {
     slice_size_ = std::max(limits_.min_deliveries, std::min(fits, slice_size_));
   } else if (out_count_ == slice_size_) {

@@ -68,9 +68,9 @@ class PageOutbox {
   uint64_t page_ = 0;
   bool ready_ = false;
   uint64_t next_serial_ = 1;
-  std::optional<uint64_t> out_;  // the serial of the slice the page is running
+  std::optional<uint64_t> out_;                 // the serial of the slice the page is running
   std::optional<Clock::time_point> out_since_;  // when it left (none: settled while sent)
-  size_t out_count_ = 0;  // how many deliveries it was taken with
+  size_t out_count_ = 0;                        // how many deliveries it was taken with
   size_t slice_size_;
 };
 

@@ -44,7 +44,9 @@ struct FakeClock {
 };
 
 MainItem event(int n) { return PageDelivery{PageDelivery::Kind::Event, 0, true, "e", n, 0}; }
-MainItem answer(uint64_t id, uint64_t page = 1) { return PageDelivery{PageDelivery::Kind::Answer, id, true, "", nullptr, page}; }
+MainItem answer(uint64_t id, uint64_t page = 1) {
+  return PageDelivery{PageDelivery::Kind::Answer, id, true, "", nullptr, page};
+}
 MainItem task(std::vector<std::string>& log, int n) {
   return shell::MainTask([&log, n] { log.push_back("t" + std::to_string(n)); });
 }
@@ -139,7 +141,8 @@ TEST(PageOutbox, DeliversEveryLineBeforeTheAnswerWithinTheBound) {
   EXPECT_TRUE(answered);
   for (size_t size : page.sizes) EXPECT_LE(size, limits.max_deliveries);
   EXPECT_EQ(page.sizes.front(), limits.min_deliveries) << "starts small";
-  EXPECT_EQ(*std::max_element(page.sizes.begin(), page.sizes.end()), limits.max_deliveries) << "grows while the page keeps up";
+  EXPECT_EQ(*std::max_element(page.sizes.begin(), page.sizes.end()), limits.max_deliveries)
+      << "grows while the page keeps up";
 }
 
 TEST(PageOutbox, SendsOneSliceAtATime) {
