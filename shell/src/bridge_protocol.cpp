@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "asset_server.hpp"
+#include "script_json.hpp"
 #include "secret.hpp"
 
 namespace shell {
@@ -26,10 +27,6 @@ DecodedMessage refusal(std::string error, std::optional<uint64_t> reply_id = std
   out.reply_id = reply_id;
   return out;
 }
-
-// JSON text of `value` that is also a JavaScript expression. Invalid UTF-8 from native code
-// becomes U+FFFD instead of throwing.
-std::string to_script_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -75,16 +72,29 @@ DecodedMessage decode_bridge_message(std::string_view text, std::string_view sec
 }
 
 std::string delivery_script(const std::vector<PageDelivery>& batch) {
-  std::string script = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
+  // JSON is also a JavaScript expression; invalid UTF-8 from native code becomes U+FFFD.
+  constexpr std::string_view kHead = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
+  // One allocation for the whole script: answers can be megabytes.
+  size_t size = kHead.size() + 16;
+  for (const auto& item : batch) size += 48 + item.event.size() * 6 + script_json_size(item.payload);
+  std::string script;
+  script.reserve(size);
+  script += kHead;
   bool first = true;
   for (const auto& item : batch) {
     if (!first) script += ',';
     first = false;
     if (item.kind == PageDelivery::Kind::Answer) {
-      script += "[0," + std::to_string(item.id) + (item.ok ? ",true," : ",false,") + to_script_json(item.payload) + "]";
+      script += "[0,";
+      script += std::to_string(item.id);
+      script += item.ok ? ",true," : ",false,";
     } else {
-      script += "[1," + to_script_json(json(item.event)) + "," + to_script_json(item.payload) + "]";
+      script += "[1,";
+      append_script_json(script, json(item.event));
+      script += ',';
     }
+    append_script_json(script, item.payload);
+    script += ']';
   }
   // The script's own value is not wanted; `void 0` keeps the web view from serialising one.
   script += "]);void 0;";
