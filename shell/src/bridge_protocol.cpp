@@ -180,20 +180,30 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   }
 
   // Events run as microtasks, like the promise reactions of answers, so a page sees answers
-  // and events in the order the native side issued them.
-  function dispatch(event, payload) {
+  // and events in the order the native side issued them. A run of events between two answers
+  // shares one microtask: nothing can run between them that would not also have run after them
+  // (all of a batch is queued at once), and a microtask per event costs more than the listener.
+  function dispatchAll(events) {
     queueMicrotask(function () {
-      var list = listeners.get(event);
-      if (!list) {
-        var held = unheard.get(event);
-        if (!held) unheard.set(event, (held = []));
-        if (held.length === maxUnheard) held.shift();
-        held.push(payload);
-        return;
-      }
-      list.slice().forEach(function (entry) {
-        call(entry, event, payload);
-      });
+      for (var i = 0; i < events.length; i++) dispatch(events[i][1], events[i][2]);
+    });
+  }
+
+  function dispatch(event, payload) {
+    var list = listeners.get(event);
+    if (!list) {
+      var held = unheard.get(event);
+      if (!held) unheard.set(event, (held = []));
+      if (held.length === maxUnheard) held.shift();
+      held.push(payload);
+      return;
+    }
+    if (list.length === 1) {
+      call(list[0], event, payload);
+      return;
+    }
+    list.slice().forEach(function (entry) {
+      call(entry, event, payload);
     });
   }
 
@@ -206,18 +216,24 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   }
 
   function deliver(batch) {
+    var events = [];
     for (var i = 0; i < batch.length; i++) {
       var item = batch[i];
       if (item[0] === 0) {
+        if (events.length > 0) {
+          dispatchAll(events);
+          events = [];
+        }
         var call = pending.get(item[1]);
         if (!call) continue;
         pending.delete(item[1]);
         if (item[2]) call.resolve(item[3]);
         else call.reject(item[3]);
       } else {
-        dispatch(item[1], item[2]);
+        events.push(item);
       }
     }
+    if (events.length > 0) dispatchAll(events);
   }
 
   function convertFileSrc(path) {

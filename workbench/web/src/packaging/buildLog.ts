@@ -1,7 +1,10 @@
 /**
  * `build-log.txt` in the workbench's cache folder: every entry of the latest build, one
- * `[time] (phase/stream) text` line each. The whole file is rewritten after each entry, one
- * rewrite after another, so the file is always a complete picture of the build so far.
+ * `[time] (phase/stream) text` line each. After each entry the file is brought up to date, one
+ * write after another, so it is always a complete picture of the build so far. A step can print
+ * hundreds of thousands of lines: entries that come while a write is out go together in the
+ * next, which appends them; the first write of a build, and the one after a failed write,
+ * rewrite the whole file.
  */
 import { fs } from '@quillo/common/pageApi/index';
 import { packagingCacheDir } from './stagePackage';
@@ -40,23 +43,38 @@ export async function openBuildLog(): Promise<BuildLog> {
     logPath = null;
   }
   const lines: string[] = [];
+  // How many lines the file holds (null: it must be rewritten whole), and whether a write that
+  // has not started yet is queued (it takes every line there is when it starts).
+  let written: number | null = null;
+  let queued = false;
   let queue: Promise<void> = Promise.resolve();
-  const rewrite = () => {
-    if (logPath === null) return;
+  const update = async (target: string) => {
+    queued = false;
+    const upTo = lines.length;
+    if (written === upTo) return;
+    const from = written ?? 0;
+    const text = lines.slice(from, upTo).map((line) => line + '\n').join('');
+    try {
+      await fs.writeTextFile(target, text, written === null ? {} : { append: true });
+      written = upTo;
+    } catch {
+      written = null;
+    }
+  };
+  const bringUpToDate = () => {
+    if (logPath === null || queued) return;
+    queued = true;
     const target = logPath;
-    queue = queue.then(() => fs.writeTextFile(target, lines.map((line) => line + '\n').join('')).then(
-      () => undefined,
-      () => undefined,
-    ));
+    queue = queue.then(() => update(target));
   };
   return {
     logPath,
     write(entry) {
       lines.push(formatBuildLogLine(entry));
-      rewrite();
+      bringUpToDate();
     },
     flush() {
-      rewrite();
+      bringUpToDate();
       return queue;
     },
   };
