@@ -78,7 +78,7 @@ export function rowOffsets(rows: readonly ListRow[], colourRowId: string | null)
 }
 
 /** The index range [first, last) of rows that meet the window, widened by `overscan` rows. */
-export function visibleRange(offsets: readonly number[], top: number, height: number, overscan = 6): [number, number] {
+export function visibleRange(offsets: readonly number[], top: number, height: number, overscan = 3): [number, number] {
   const count = offsets.length - 1;
   let lo = 0;
   let hi = count;

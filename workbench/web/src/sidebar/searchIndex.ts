@@ -25,6 +25,8 @@ export interface Searchable {
 
 interface Entry {
   name: string;
+  /** Exactly which ASCII characters the lower-cased name and code hold: 128 bits. */
+  ascii: Int32Array;
   /** The signature's index bits are the top `32 - shift` bits of a gram's hash. */
   shift: number;
   signature: Int32Array;
@@ -40,6 +42,8 @@ export interface CompiledQuery {
   hashes: Int32Array;
   /** Case-insensitive pattern of an ASCII query; null for any other. */
   pattern: RegExp | null;
+  /** The query is one ASCII character: the entries answer it exactly. */
+  asciiCharacter: number;
   /** The query has a letter that "İ" or the Kelvin sign lower-cases into. */
   meetsFolding: boolean;
 }
@@ -97,14 +101,16 @@ function entryOf(record: Searchable): Entry {
     while (log < MAX_BITS_LOG && 1 << log < name.length + code.length) log++;
     const shift = 32 - log;
     const signature = new Int32Array(1 << (log - 5));
+    const ascii = new Int32Array(4);
     const add = (key: number) => {
+      if (key < NON_ASCII) ascii[key >>> 5] |= 1 << (key & 31);
       const bit = hashOf(key) >>> shift;
       signature[bit >>> 5] |= 1 << (bit & 31);
     };
     // Name and code are searched apart, so grams across the join are not wanted.
     const nameFolds = foldedGrams(name, add);
     const codeFolds = foldedGrams(code, add);
-    entry = { name: name.toLowerCase(), shift, signature, foldsIntoAscii: nameFolds || codeFolds };
+    entry = { name: name.toLowerCase(), ascii, shift, signature, foldsIntoAscii: nameFolds || codeFolds };
     entries.set(record, entry);
   }
   return entry;
@@ -125,6 +131,7 @@ export function compileQuery(text: string): CompiledQuery {
     text,
     hashes: Int32Array.from(ordered, hashOf),
     pattern: ascii ? new RegExp(text.replace(REGEXP_SPECIAL, '\\$&'), 'i') : null,
+    asciiCharacter: ascii && text.length === 1 ? text.charCodeAt(0) : -1,
     meetsFolding: /[ik]/.test(text),
   };
 }
@@ -146,6 +153,9 @@ export function textMatches(record: Searchable, query: CompiledQuery): boolean {
     const code = codeOf(record);
     return codeContains(code, query, () => FOLDING_CHARACTERS.test(code));
   }
+  const c = query.asciiCharacter;
+  // Folded units are the lower-cased text's own ASCII characters, so this answer is exact.
+  if (c >= 0) return (entry.ascii[c >>> 5] & (1 << (c & 31))) !== 0;
   const { signature, shift } = entry;
   const hashes = query.hashes;
   for (let i = 0; i < hashes.length; i++) {
@@ -165,6 +175,14 @@ export function isIndexed(record: Searchable): boolean {
 /** Indexes one record now (a record searched before its turn needs none: it is just read). */
 export function indexRecord(record: Searchable): void {
   entryOf(record);
+}
+
+/**
+ * Runs the matcher over the library once, for a character, a pair and a query that no code
+ * holds, so that the first keystroke after a start does not run it cold.
+ */
+function warmUp(records: readonly Searchable[]): void {
+  for (const query of [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')]) for (const record of records) textMatches(record, query);
 }
 
 /** A slice short enough that a key pressed meanwhile waits for it unnoticed. */
@@ -213,6 +231,7 @@ export function indexInBackground(records: readonly Searchable[]): Promise<void>
           }
           running = false;
           queued = null;
+          warmUp(list);
           resolve();
         };
         slice();
