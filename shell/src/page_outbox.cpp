@@ -19,7 +19,8 @@ void PageOutbox::add(std::deque<MainItem> items) {
 void PageOutbox::page_loading(uint64_t page) {
   page_ = page;
   ready_ = false;
-  out_.reset();
+  out_.clear();
+  last_ran_.reset();
 }
 
 void PageOutbox::page_ready() {
@@ -30,19 +31,24 @@ void PageOutbox::page_ready() {
 }
 
 void PageOutbox::script_ran(uint64_t serial, Clock::time_point now) {
-  if (out_ != serial) return;  // a slice of an earlier page load
-  out_.reset();
-  if (!out_since_) return;
+  // The page runs slices in the order they were sent; one it has run settles those before it.
+  const auto ran = std::find_if(out_.begin(), out_.end(), [serial](const Out& out) { return out.serial == serial; });
+  if (ran == out_.end()) return;  // a slice of an earlier page load
+  const Out done = *ran;
+  out_.erase(out_.begin(), ran + 1);
+  const std::optional<Clock::time_point> began = done.sent && last_ran_ ? std::max(*done.sent, *last_ran_) : done.sent;
+  last_ran_ = now;
+  if (!began) return;
   const auto took =
-      std::max(std::chrono::duration_cast<std::chrono::microseconds>(now - *out_since_), std::chrono::microseconds(1));
+      std::max(std::chrono::duration_cast<std::chrono::microseconds>(now - *began), std::chrono::microseconds(1));
   // Per-delivery cost from this slice; a slice that was not full says little about a full one,
   // so only a full one may let the count grow (at most doubling).
   const size_t fits =
-      static_cast<size_t>(static_cast<double>(out_count_) * static_cast<double>(limits_.page_target.count()) /
+      static_cast<size_t>(static_cast<double>(done.count) * static_cast<double>(limits_.page_target.count()) /
                           static_cast<double>(took.count()));
   if (took > limits_.page_target) {
     slice_size_ = std::max(limits_.min_deliveries, std::min(fits, slice_size_));
-  } else if (out_count_ == slice_size_) {
+  } else if (done.count == slice_size_) {
     slice_size_ = std::min({limits_.max_deliveries, slice_size_ * 2, std::max(fits, slice_size_)});
   }
 }
@@ -50,7 +56,7 @@ void PageOutbox::script_ran(uint64_t serial, Clock::time_point now) {
 bool PageOutbox::has_work() const {
   if (items_.empty()) return false;
   if (std::holds_alternative<MainTask>(items_.front()) || !ready_) return true;
-  return !out_;
+  return out_.size() < limits_.in_flight;
 }
 
 void PageOutbox::run_turn(const Send& send, const std::function<Clock::time_point()>& now) {
@@ -65,7 +71,7 @@ void PageOutbox::run_turn(const Send& send, const std::function<Clock::time_poin
       if (delivery.kind == PageDelivery::Kind::Event) held_.push_back(std::move(delivery));
       items_.pop_front();
     } else {
-      if (out_) return;  // the page is still running the last slice
+      if (out_.size() >= limits_.in_flight) return;  // the page has enough to run
       std::vector<PageDelivery> slice;
       slice.reserve(std::min(slice_size_, items_.size()));
       while (!items_.empty() && slice.size() < slice_size_) {
@@ -74,15 +80,14 @@ void PageOutbox::run_turn(const Send& send, const std::function<Clock::time_poin
         slice.push_back(std::move(*delivery));
         items_.pop_front();
       }
-      out_count_ = slice.size();
+      const size_t count = slice.size();
       drop_answers_to_other_pages(slice, page_);
       if (!slice.empty()) {
         const uint64_t serial = next_serial_++;
-        out_ = serial;
-        out_since_.reset();
+        out_.push_back({serial, count, std::nullopt});
         send(std::move(slice), serial);
         // From here on it is the page's time (unless the slice was settled already).
-        if (out_ == serial) out_since_ = now();
+        if (!out_.empty() && out_.back().serial == serial) out_.back().sent = now();
       }
     }
     if (now() - start >= limits_.turn_budget) return;

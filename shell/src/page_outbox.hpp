@@ -3,11 +3,12 @@
 // in order, tasks run where they stand, answers and events go to the page in slices.
 //
 // A slice is one delivery script. It is bounded by count (the page runs a whole script as one
-// task, and a flood of build output must not block it for long) and only one is out at a time:
-// the next is sent when the page has run the last, so queued scripts cannot pile up in the web
-// process and run back to back there either. The count adapts to how long the page takes to
-// run a slice, so a costly listener gets smaller ones. Each main-loop turn also stops after a
-// time budget, so the window keeps drawing and answering input while a backlog drains.
+// task, and a flood of build output must not block it for long), and at most two are out at a
+// time: the next goes when the page has run one, so the page always has the next slice at hand
+// but queued scripts cannot pile up in the web process and run back to back there. The count
+// adapts to how long the page takes to run a slice, so a costly listener gets smaller ones. Each
+// main-loop turn also stops after a time budget, so the window keeps drawing and answering
+// input while a backlog drains.
 //
 // While a page loads (its bridge has not announced itself) its events are held and go first once
 // it is ready; answers then, and answers to calls of an earlier load, are dropped
@@ -25,10 +26,11 @@
 namespace shell {
 
 struct SliceLimits {
-  size_t min_deliveries = 128;
-  size_t max_deliveries = 2048;
-  // The page's time to run one slice (sent to acknowledged) that the count aims at.
-  std::chrono::microseconds page_target{4000};
+  size_t min_deliveries = 256;
+  size_t max_deliveries = 4096;
+  size_t in_flight = 2;
+  // The page's time to run one slice that the count aims at.
+  std::chrono::microseconds page_target{8000};
   // Main-thread time per turn, tasks and building the slice's script included.
   std::chrono::microseconds turn_budget{8000};
 };
@@ -68,9 +70,14 @@ class PageOutbox {
   uint64_t page_ = 0;
   bool ready_ = false;
   uint64_t next_serial_ = 1;
-  std::optional<uint64_t> out_;                 // the serial of the slice the page is running
-  std::optional<Clock::time_point> out_since_;  // when it left (none: settled while sent)
-  size_t out_count_ = 0;                        // how many deliveries it was taken with
+  struct Out {
+    uint64_t serial;
+    size_t count;  // how many deliveries it was taken with
+    std::optional<Clock::time_point> sent;
+  };
+  std::deque<Out> out_;  // the slices the page has not run yet, oldest first
+  // When the page last finished a slice: a slice that waited behind another started then.
+  std::optional<Clock::time_point> last_ran_;
   size_t slice_size_;
 };
 

@@ -145,25 +145,25 @@ TEST(PageOutbox, DeliversEveryLineBeforeTheAnswerWithinTheBound) {
       << "grows while the page keeps up";
 }
 
-TEST(PageOutbox, SendsOneSliceAtATime) {
+TEST(PageOutbox, KeepsAtMostTwoSlicesOut) {
   PageOutbox outbox(fixed(2));
   Page page;
   FakeClock clock;
   outbox.page_loading(1);
   outbox.page_ready();
   std::deque<MainItem> items;
-  for (int n : {1, 2, 3, 4}) items.push_back(event(n));
+  for (int n : {1, 2, 3, 4, 5, 6}) items.push_back(event(n));
   outbox.add(std::move(items));
   outbox.run_turn(page.sender(), clock.reader());
   EXPECT_FALSE(outbox.has_work()) << "waits for the page";
   outbox.run_turn(page.sender(), clock.reader());
-  EXPECT_EQ(page.log, (std::vector<std::string>{"s:e1 e2"}));
+  EXPECT_EQ(page.log, (std::vector<std::string>{"s:e1 e2", "s:e3 e4"}));
   outbox.script_ran(page.serials.back() + 1, clock.at);
   EXPECT_FALSE(outbox.has_work()) << "another slice's acknowledgement does not count";
-  outbox.script_ran(page.serials.back(), clock.at);
+  outbox.script_ran(page.serials.front(), clock.at);
   ASSERT_TRUE(outbox.has_work());
   outbox.run_turn(page.sender(), clock.reader());
-  EXPECT_EQ(page.log, (std::vector<std::string>{"s:e1 e2", "s:e3 e4"}));
+  EXPECT_EQ(page.log, (std::vector<std::string>{"s:e1 e2", "s:e3 e4", "s:e5 e6"}));
 }
 
 TEST(PageOutbox, SlicesShrinkWhenThePageIsSlowAndGrowWhenItKeepsUp) {

@@ -233,6 +233,8 @@ export interface LoadedProjects {
   records: ProjectRecord[];
   /** `file name -> text` of the projects folder's files that were read. */
   texts: Map<string, string>;
+  /** The removal of temporary files a crash left behind; it never fails. */
+  leftoversRemoved: Promise<void>;
 }
 
 function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
@@ -250,8 +252,9 @@ function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
  */
 export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, files?: Promise<ProjectsFolderFiles>): Promise<LoadedProjects> {
   const { folder, existed, entries } = await (files ?? readProjectsFolderFiles(ops));
-  // Temporary files never end in a canvas extension: they go while the files are parsed.
-  const cleanup = removeStaleTempFiles(folder, ops);
+  // Temporary files never end in a canvas extension: they go while the files are parsed and
+  // merged, off the way to the list.
+  const leftoversRemoved = removeStaleTempFiles(folder, ops);
 
   const map = new Map<string, ProjectRecord>();
   const texts = new Map<string, string>();
@@ -265,12 +268,13 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, files?:
       // The earlier folder is a bonus; nothing about it may stop the start.
     }
   }
-  await cleanup;
-  return { folder, records: byCreationTime([...map.values()]), texts };
+  return { folder, records: byCreationTime([...map.values()]), texts, leftoversRemoved };
 }
 
 export async function loadProjects(ops: ProjectFs = shellProjectFs): Promise<ProjectRecord[]> {
-  return (await loadProjectFolder(ops)).records;
+  const loaded = await loadProjectFolder(ops);
+  await loaded.leftoversRemoved;
+  return loaded.records;
 }
 
 /** Temporary files of a pass that a crash interrupted. */

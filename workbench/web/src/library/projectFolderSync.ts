@@ -191,6 +191,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       // library's copy is the only one.
       markAllDirty(library.canvases);
       known = new Map();
+      // A pass's own temporary files must not be taken for a crash's leftovers.
+      await loaded.leftoversRemoved;
       allowed = true;
       return;
     }
@@ -238,6 +240,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     // A task of its own, after the page has had its turn to show the merged list.
     await new Promise((resolve) => setTimeout(resolve, 0));
     learnContents();
+    await loaded.leftoversRemoved;
     allowed = true;
   }
 

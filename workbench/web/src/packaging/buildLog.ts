@@ -3,13 +3,16 @@
  * `[time] (phase/stream) text` line each. After each entry the file is brought up to date, one
  * write after another, so it is always a complete picture of the build so far. A step can print
  * hundreds of thousands of lines: entries that come while a write is out go together in the
- * next, which appends them; the first write of a build, and the one after a failed write,
- * rewrite the whole file.
+ * next ones, which append them a few thousand lines at a time; the first write of a build, and
+ * the one after a failed write, start the file anew.
  */
 import { fs } from '@quillo/common/pageApi/index';
 import { packagingCacheDir } from './stagePackage';
 
 export const BUILD_LOG_NAME = 'build-log.txt';
+// Lines one write takes at most: a write is one bridge message, and the page is blocked while it
+// builds it.
+export const MAX_LINES_PER_WRITE = 4000;
 
 /** One entry: a `build_progress` payload or one of the build's own messages. */
 export interface BuildLogEntry {
@@ -44,22 +47,24 @@ export async function openBuildLog(): Promise<BuildLog> {
   }
   const lines: string[] = [];
   // How many lines the file holds (null: it must be rewritten whole), and whether a write that
-  // has not started yet is queued (it takes every line there is when it starts).
+  // has not started yet is queued (it takes the lines there are when it starts).
   let written: number | null = null;
   let queued = false;
   let queue: Promise<void> = Promise.resolve();
   const update = async (target: string) => {
     queued = false;
-    const upTo = lines.length;
-    if (written === upTo) return;
     const from = written ?? 0;
+    const upTo = Math.min(lines.length, from + MAX_LINES_PER_WRITE);
+    if (written === upTo) return;
     const text = lines.slice(from, upTo).map((line) => line + '\n').join('');
     try {
       await fs.writeTextFile(target, text, written === null ? {} : { append: true });
       written = upTo;
     } catch {
       written = null;
+      return;
     }
+    if (written < lines.length) bringUpToDate();
   };
   const bringUpToDate = () => {
     if (logPath === null || queued) return;
@@ -73,9 +78,13 @@ export async function openBuildLog(): Promise<BuildLog> {
       lines.push(formatBuildLogLine(entry));
       bringUpToDate();
     },
-    flush() {
+    async flush() {
       bringUpToDate();
-      return queue;
+      // A write may queue the next one (the lines it could not take).
+      for (let last: Promise<void> | null = null; last !== queue; ) {
+        last = queue;
+        await last;
+      }
     },
   };
 }
