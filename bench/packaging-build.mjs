@@ -5,15 +5,12 @@
 // Run under X: xvfb-run -a node bench/packaging-build.mjs [--runs N]
 import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { build } from 'esbuild';
 import { remote } from 'webdriverio';
+import { freePort, median, packagingUnderTest, repo } from './lib/packaging.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 7;
 const run = promisify(execFile);
@@ -26,28 +23,7 @@ const PNG = Buffer.from(
 
 const CANVAS_CODE = `import React, { useState } from 'react';\n${Array.from({ length: 150 }, (_, i) => `// line ${i}`).join('\n')}\nexport default function App() {\n  const [n, setN] = useState(0);\n  return <button onClick={() => setN(n + 1)}>{n}</button>;\n}\n`;
 
-async function freePort() {
-  return new Promise((resolve) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-const script = (
-  await build({
-    entryPoints: [path.join(repo, 'tests/e2e/fixtures/packagingUnderTest.ts')],
-    bundle: true,
-    format: 'iife',
-    write: false,
-    logLevel: 'silent',
-    define: { 'import.meta.env': '{}' },
-  })
-).outputFiles[0].text;
+const script = await packagingUnderTest();
 
 const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-pkg-'));
 const env = {

@@ -1,24 +1,26 @@
-// Benchmark: the workbench page with 10,000 canvases in the library, in headless Chromium with
-// the built page (outside the desktop shell, so only browser storage holds the library).
+// Benchmark: the workbench with a large library, in the real program (WebKitGTK under
+// WebKitWebDriver, as a user meets it): 10,000 canvases of about 7 KB of code each in the
+// projects folder of a fresh home (too large for browser storage, so every start reads the folder).
 //
-//   node bench/workspace-library.mjs [--canvases 10000] [--runs 20] [--dist <built workbench folder>]
-//   node bench/workspace-library.mjs --folder [--canvases 10000] [--kb 7] ...
+//   xvfb-run -a dbus-run-session -- node bench/workspace-library.mjs [--canvases 10000] [--kb 7]
+//       [--starts 3] [--runs 10] [--build <build dir>]
 //
-// With --folder the library (canvases of about --kb KB of code each) comes from the project
-// folder of a stand-in desktop shell in the page, as a library too large for browser storage
-// does, and the first keystroke after each start is measured as well.
+// Per start: the list painted with the whole library (the counter shows it), then the first
+// search keystroke 1 s later; on a second start the first keystroke once the page has gone idle.
+// Then, in one session: a click on a card half way down the list, and search keystrokes: every
+// character of a query typed into the search field, each from the key to the next painted frame,
+// for queries matching every canvas, a fifth, one and none, and a pasted query whose every
+// character pair is in every canvas but which none holds (the search index cannot rule any out).
 //
-// open: navigation start to the first card in the list, and to the first frame after it;
-//   then `interactive`: a click on the 5,000th card, scrolled to, until it is the active card.
-// keystroke: one character typed into the search field (keydown) to the next painted frame
-//   after the list has been filtered, for a query matching every canvas, a few, and none.
+// A keystroke is dispatched in the page (the value set, then `input`, as typing does; Esc as a
+// keydown) and split into its phases: script (the event and React's render and commit), style
+// and layout (forced right after), the wait for the next animation frame, and the frame itself
+// (paint and compositing) until a task queued from that frame runs.
 import { build } from 'esbuild';
-import { execFile } from 'node:child_process';
-import fs from 'node:fs/promises';
-import os from 'node:os';
+import fs from 'node:fs';
+import fsp from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { promisify } from 'node:util';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -26,59 +28,35 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const COUNT = Number(arg('--canvases', '10000'));
-const RUNS = Number(arg('--runs', '20'));
-const FOLDER = process.argv.includes('--folder');
 const KB = Number(arg('--kb', '7'));
-let dist = arg('--dist', undefined);
+const STARTS = Number(arg('--starts', '3'));
+const RUNS = Number(arg('--runs', '10'));
+const GOAL_MS = 16;
+process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
-await fs.mkdir(outDir, { recursive: true });
-const helpers = path.join(outDir, 'workspaceHelpers.mjs');
-await fs.writeFile(
-  path.join(outDir, 'workspaceHelpers.ts'),
-  `export { launchChromium } from '${repo}/web/common/src/testing/chromium';
-export { startTwoOriginServer } from '${repo}/web/common/src/testing/staticServer';\n`,
-);
+await fsp.mkdir(outDir, { recursive: true });
+const outfile = path.join(outDir, 'e2eSession.mjs');
 await build({
-  entryPoints: [path.join(outDir, 'workspaceHelpers.ts')],
-  outfile: helpers,
+  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
+  outfile,
   bundle: true,
   platform: 'node',
   format: 'esm',
-  external: ['playwright-core'],
+  external: ['webdriverio'],
   logLevel: 'warning',
 });
-const { launchChromium, startTwoOriginServer } = await import(pathToFileURL(helpers).href);
+const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
 
-let ownDist = false;
-if (!dist) {
-  dist = await fs.mkdtemp(path.join(os.tmpdir(), 'quillo-bench-dist-'));
-  ownDist = true;
-  await promisify(execFile)(process.execPath, [path.join(repo, 'workbench/web/scripts/build.mjs'), '--outDir', dist], { cwd: path.join(repo, 'workbench/web') });
-}
-
-// Small canvases (about 300 bytes of code): browser storage holds about 5 MB, so a library this
-// large lives in the project folder in real use. A sixth of them in each default category.
-function library(count) {
-  const categories = ['cat-finance', 'cat-marketing', 'cat-dashboards', 'cat-calculators', 'cat-productivity', null];
-  const body = Array.from({ length: 4 }, (_, i) => `  const v${i} = useMemo(() => compute(${i}), []);`).join('\n');
-  const at = new Date('2026-01-01T00:00:00Z').getTime();
-  return Array.from({ length: count }, (_, i) => ({
-    id: String(at + i),
-    name: `${['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'][i % 5]} ${i}.jsx`,
-    code: `import React, { useMemo } from 'react';\nexport default function App${i}() {\n${body}\n  return <div>${i}</div>;\n}\n`,
-    createdAt: new Date(at + i).toISOString(),
-    updatedAt: new Date(at + i).toISOString(),
-    source: 'paste',
-    categoryId: categories[i % categories.length],
-  }));
-}
-
-const stats = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const q = (p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-  return `median ${q(0.5).toFixed(1)} ms, p90 ${q(0.9).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`;
-};
+const NAMES = ['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'];
+const CATEGORIES = [
+  { name: 'Finance', tint: 'sage' },
+  { name: 'Marketing', tint: 'sand' },
+  { name: 'Dashboards', tint: 'sky' },
+  { name: 'Calculators', tint: 'lilac' },
+  { name: 'Productivity', tint: 'rose' },
+  null,
+];
 
 /** A component of about `kb` KB: distinct identifiers and strings, as generated code has. */
 function bigCode(i, kb) {
@@ -93,167 +71,188 @@ function bigCode(i, kb) {
   return lines.join('\n');
 }
 
-/** The project files of the library: `name -> text`. */
-function folderFiles(records, kb) {
-  return records.map((record, i) => ({
-    name: `${record.name.replace(/\.jsx$/, '')}.zoqapp`,
-    text: JSON.stringify({ schema: 'quillo-desk/canvas@1', ...record, code: bigCode(i, kb), category: null, sharedAt: record.updatedAt }),
-  }));
-}
-
-// A stand-in desktop shell: documents folder, the projects folder with the library's files, and
-// writes accepted and dropped (the bench measures reading and searching, not the write pass).
-function installStandInShell(files) {
-  const projects = '/home/bench/Documents/ZOQ Apps Projects';
-  const answers = {
-    'path.documentDir': () => '/home/bench/Documents',
-    'path.join': (a) => a.paths.join('/'),
-    'fs.exists': () => true,
-    'fs.mkdir': () => null,
-    'fs.readDir': () => [],
-    'fs.readTextFiles': (a) => (a.path === projects ? files.map((f) => ({ name: f.name, text: f.text, error: null })) : []),
-    'fs.writeTextFile': () => null,
-    'fs.rename': () => null,
-    'fs.remove': () => null,
-  };
-  window.__QUILLO__ = {
-    invoke: async (command, args = {}) => {
-      const answer = answers[command];
-      if (!answer) throw `${command} is not allowed`;
-      return answer(args);
-    },
-    listen: async () => () => {},
-    convertFileSrc: (p) => p,
-  };
-}
-
-const server = await startTwoOriginServer({ dist });
-const browser = await launchChromium();
-try {
-  const page = await browser.newPage();
-  await page.setViewportSize({ width: 1200, height: 800 });
-  await page.goto(server.app.url('/index.html'));
-  if (FOLDER) {
-    await page.evaluate(() => localStorage.clear());
-    // Made in the page itself: handing 70 MB to every navigation would measure the hand-over.
-    await page.addInitScript({ content: `${library}\n${bigCode}\n${folderFiles}\n(${installStandInShell})(folderFiles(library(${COUNT}), ${KB}));` });
-    const bytes = folderFiles(library(COUNT), KB).reduce((sum, f) => sum + f.text.length, 0);
-    console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the project folder`);
-  } else {
-    const seed = JSON.stringify(library(COUNT));
-    await page.evaluate((text) => {
-      localStorage.clear();
-      localStorage.setItem('tovik_canvases_v2', text);
-    }, seed);
-    console.log(`library: ${COUNT} canvases, ${(seed.length / 1e6).toFixed(1)} MB in browser storage`);
+/** The project folder: one canvas file per canvas, a sixth of them in each default category. */
+function writeProjects(home) {
+  const dir = path.join(home, 'Documents', 'ZOQ Apps Projects');
+  fs.mkdirSync(dir, { recursive: true });
+  const at = Date.parse('2026-01-01T00:00:00Z');
+  let bytes = 0;
+  for (let i = 0; i < COUNT; i++) {
+    const name = `${NAMES[i % NAMES.length]} ${i}.jsx`;
+    const category = CATEGORIES[i % CATEGORIES.length];
+    const time = new Date(at + i * 1000).toISOString();
+    const file = {
+      schema: 'quillo-desk/canvas@1',
+      id: String(at + i * 1000),
+      name,
+      code: bigCode(i, KB),
+      packaging: { appName: name.replace(/\.jsx$/, ''), windowTitle: name.replace(/\.jsx$/, ''), bundleId: `com.example.canvas${i}`, iconPath: null },
+      category,
+      categoryId: category ? `cat-${category.name.toLowerCase()}` : null,
+      source: 'paste',
+      createdAt: time,
+      updatedAt: time,
+      sharedAt: time,
+    };
+    const text = JSON.stringify(file, null, 2);
+    bytes += text.length;
+    fs.writeFileSync(path.join(dir, `${name.replace(/\.jsx$/, '')}.zoqapp`), text);
   }
+  return bytes;
+}
 
-  await page.addInitScript(() => {
-    const w = window;
-    w.__firstCard = null;
-    w.__firstFrame = null;
-    const observer = new MutationObserver(() => {
-      if (w.__firstCard === null && document.querySelector('[data-card-id]')) {
-        w.__firstCard = performance.now();
-        observer.disconnect();
-        requestAnimationFrame(() => setTimeout(() => (w.__firstFrame = performance.now())));
-      }
-    });
-    observer.observe(document, { childList: true, subtree: true });
+// In the page: resolves with the page time at which a frame showing the whole library was painted.
+const LIBRARY_PAINTED = `(count) => new Promise((resolve) => {
+  const done = () => requestAnimationFrame(() => setTimeout(() => resolve(performance.now())));
+  const whole = () => document.querySelector('[data-card-id]') && document.querySelector('[aria-label="' + count + ' of ' + count + '"]');
+  if (whole()) return done();
+  const observer = new MutationObserver(() => {
+    if (!whole()) return;
+    observer.disconnect();
+    done();
   });
+  observer.observe(document, { childList: true, subtree: true, attributes: true });
+})`;
 
-  const keystroke = async (key) =>
-    page.evaluate(
-      (k) =>
-        new Promise((resolve) => {
-          const field = document.querySelector('input[type=search]');
-          field.focus();
-          const start = performance.now();
-          const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-          setter.call(field, k === 'Backspace' ? field.value.slice(0, -1) : field.value + k);
-          field.dispatchEvent(new Event('input', { bubbles: true }));
-          requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
-        }),
-      key,
-    );
-  const opens = [];
-  const frames = [];
-  const interactive = [];
-  const firstKeys = [];
-  const idleFirstKeys = [];
-  for (let run = 0; run < Math.max(3, Math.round(RUNS / 4)); run++) {
-    await page.reload();
-    await page.waitForFunction(() => window.__firstFrame !== null, null, { timeout: 60_000 });
-    // From the folder the list appears with the merge; the library is whole when the counter says so.
-    if (FOLDER) await page.waitForFunction((n) => document.body.textContent.includes(String(n)), COUNT, { timeout: 120_000 });
-    const { card, frame } = await page.evaluate(() => ({ card: window.__firstCard, frame: window.__firstFrame }));
-    opens.push(card);
-    frames.push(frame);
-    if (FOLDER) {
-      // The first keystroke after the start, a second after the list was painted; and once
-      // the page has gone idle (the canvas frame's warm-up shares the page's main thread).
-      await page.waitForTimeout(1000);
-      firstKeys.push(await keystroke('q'));
-      await page.getByRole('searchbox', { name: 'Search projects' }).fill('');
-      await page.reload();
-      await page.waitForFunction((n) => document.body.textContent.includes(String(n)), COUNT, { timeout: 120_000 });
-      await page.evaluate(
-        () =>
-          new Promise((resolve) => {
-            let last = performance.now();
-            let calm = 0;
-            const tick = (now) => {
-              calm = now - last < 20 ? calm + 1 : 0;
-              last = now;
-              if (calm >= 30) resolve();
-              else requestAnimationFrame(tick);
-            };
-            requestAnimationFrame(tick);
-          }),
-      );
-      idleFirstKeys.push(await keystroke('q'));
-      await page.getByRole('searchbox', { name: 'Search projects' }).fill('');
-    }
-    // Scroll to a card half way down and click it.
-    const took = await page.evaluate(async () => {
-      const list = document.querySelector('[role=listbox]');
-      list.scrollTop = list.scrollHeight / 2;
-      await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-      const start = performance.now();
-      const card = [...document.querySelectorAll('[data-card-id]')][3];
-      card.querySelector('button').click();
-      await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
-      if (card.getAttribute('aria-selected') !== 'true') throw new Error('the clicked card did not become active');
-      return performance.now() - start;
+// In the page: one keystroke into the search field, split into its phases.
+const KEYSTROKE = `(key) => new Promise((resolve) => {
+  const field = document.querySelector('input[type=search]');
+  if (document.activeElement !== field) field.focus();
+  const start = performance.now();
+  if (key === 'Escape') {
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+  } else {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    setter.call(field, field.value + key);
+    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: key.length > 1 ? 'insertFromPaste' : 'insertText', data: key }));
+  }
+  // React flushes the update of a discrete event in a microtask: this one runs after it.
+  queueMicrotask(() => {
+    const script = performance.now();
+    // Style and layout forced here, so that the frame's own share is paint and compositing.
+    void document.body.offsetHeight;
+    const layout = performance.now();
+    requestAnimationFrame(() => {
+      const frame = performance.now();
+      setTimeout(() => {
+        const painted = performance.now();
+        resolve({ total: painted - start, script: script - start, layout: layout - script, wait: frame - layout, frame: painted - frame, value: field.value });
+      });
     });
-    interactive.push(took);
-  }
-  const cards = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length);
-  console.log(`open to first card: ${stats(opens)}; to first frame after it: ${stats(frames)}`);
-  console.log(`select a card half way down after scrolling: ${stats(interactive)} (${cards} cards mounted of ${COUNT})`);
-  if (FOLDER) {
-    console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys)}`);
-    console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys)}`);
-  }
+  });
+})`;
 
-  const search = page.getByRole('searchbox', { name: 'Search projects' });
-  for (const [label, query] of [
-    ['matching every canvas ("a" in the code)', 'a'],
-    ['matching a fifth ("budget")', 'budget'],
-    ['matching one ("quiz 9998")', 'quiz 9998'],
-    ['matching none ("zzzz")', 'zzzz'],
-  ]) {
-    const times = [];
-    for (let run = 0; run < RUNS; run++) {
-      await search.fill('');
-      for (const ch of query.slice(0, -1)) await keystroke(ch);
-      times.push(await keystroke(query.slice(-1)));
+// In the page: resolves once 30 frames in a row came at most 20 ms apart.
+const IDLE = `() => new Promise((resolve) => {
+  let last = performance.now();
+  let calm = 0;
+  const tick = (now) => {
+    calm = now - last < 20 ? calm + 1 : 0;
+    last = now;
+    if (calm >= 30) resolve(null);
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+})`;
+
+// In the page: a frame with nothing changed, measured as a keystroke is (the page's own floor).
+const IDLE_FRAME = `() => new Promise((resolve) => {
+  const start = performance.now();
+  requestAnimationFrame(() => {
+    const frame = performance.now();
+    setTimeout(() => resolve({ total: performance.now() - start, script: 0, layout: 0, wait: frame - start, frame: performance.now() - frame }));
+  });
+})`;
+
+const SELECT_HALF_WAY = `async () => {
+  const list = document.querySelector('[role=listbox]');
+  list.scrollTop = list.scrollHeight / 2;
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+  const start = performance.now();
+  const card = [...document.querySelectorAll('[data-card-id]')][3];
+  card.querySelector('button').click();
+  await new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
+  if (card.getAttribute('aria-selected') !== 'true') throw new Error('the clicked card did not become active');
+  list.scrollTop = 0;
+  return performance.now() - start;
+}`;
+
+const quantile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+const stats = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return `median ${quantile(sorted, 0.5).toFixed(1)} ms, p90 ${quantile(sorted, 0.9).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`;
+};
+const median = (values) => quantile([...values].sort((a, b) => a - b), 0.5);
+const phases = (keys) =>
+  `script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
+
+const sandbox = makeSandbox();
+const bytes = writeProjects(sandbox.home);
+console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder`);
+
+const keystroke = (browser, key) => inPage(browser, KEYSTROKE, key);
+const firstKeys = [];
+const idleFirstKeys = [];
+const listPainted = [];
+let program;
+try {
+  for (let start = 0; start < STARTS * 2; start++) {
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    const painted = await inPage(browser, LIBRARY_PAINTED, COUNT);
+    if (start % 2 === 0) {
+      listPainted.push(painted);
+      await inPage(browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, painted);
+      firstKeys.push(await keystroke(browser, 'q'));
+    } else {
+      await inPage(browser, IDLE);
+      idleFirstKeys.push(await keystroke(browser, 'q'));
     }
-    const shown = await page.evaluate(() => document.querySelectorAll('[data-card-id]').length);
-    console.log(`search keystroke, ${label}: ${stats(times)} (${shown} cards mounted)`);
+    if (start < STARTS * 2 - 1) {
+      await program.close();
+      program = undefined;
+    }
   }
+  const { browser } = program;
+  await keystroke(browser, 'Escape');
+  await inPage(browser, IDLE);
+  const interactive = [];
+  for (let i = 0; i < 3; i++) interactive.push(await inPage(browser, SELECT_HALF_WAY));
+  // The selected canvas renders, and a spare frame page is warmed after it.
+  await inPage(browser, IDLE);
+  const idleFrames = [];
+  for (let i = 0; i < 20; i++) idleFrames.push(await inPage(browser, IDLE_FRAME));
+
+  console.log(`whole library listed after the page's start: ${stats(listPainted)}`);
+  console.log(`select a card half way down after scrolling: ${stats(interactive)}`);
+  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}`);
+  console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
+  console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
+
+  const every = [...firstKeys, ...idleFirstKeys].map((k) => k.total);
+  const queries = [
+    ['matching every canvas ("a" in the code)', ['a']],
+    ['matching a fifth ("budget")', [...'budget']],
+    ['matching one ("quiz 9998")', [...'quiz 9998']],
+    ['matching none ("zzzz")', [...'zzzz']],
+    ['pasted, every pair common, matching none', ['setvalue3, value3]']],
+  ];
+  for (const [label, keys] of queries) {
+    const last = [];
+    const all = [];
+    for (let run = 0; run < RUNS; run++) {
+      for (const key of keys) all.push(await keystroke(browser, key));
+      last.push(all[all.length - 1]);
+      all.push(await keystroke(browser, 'Escape'));
+    }
+    const shown = await inPage(browser, `() => document.querySelector('input[type=search]').value`);
+    if (shown !== '') throw new Error(`the search field still holds ${JSON.stringify(shown)}`);
+    every.push(...all.map((k) => k.total));
+    console.log(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
+  }
+  const worst = Math.max(...every);
+  console.log(`search keystroke ratio to the goal, worst of every keystroke: ${(worst / GOAL_MS).toFixed(2)} (${worst.toFixed(1)} ms; goal < ${GOAL_MS} ms, ratio < 1)`);
 } finally {
-  await browser.close();
-  await server.close();
-  if (ownDist) await fs.rm(dist, { recursive: true, force: true });
+  await program?.close();
+  sandbox.remove();
 }

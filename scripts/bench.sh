@@ -15,7 +15,7 @@ declare -A BENCHES=(
   [bridge]="node bench/bridge-render.mjs"
   [workbench-render]="node bench/workbench-render-webview.mjs"
   [packaging]="node bench/packaging-build.mjs"
-  [build-runner]="build/bench/build_runner_bench"
+  [build-runner]="node bench/build-runner.mjs"
 )
 ORDER=(startup library render bridge workbench-render packaging build-runner)
 [ $# -gt 0 ] && ORDER=("$@")

@@ -32,6 +32,8 @@ int run_runtime(int argc, char** argv) {
   config.assets = shell::AssetBundle::from_blob(quillo_runtime_assets, quillo_runtime_assets_end);
   config.page_api = runtime_page_api();
   config.command_handler = dispatch_command;
+  // The app's canvas runs in the page itself: a data URL it downloads is its own.
+  config.downloads = shell::DownloadSources::PageObjectAndDataUrls;
   std::string built_in_icon =
       shell::AssetBundle::from_blob(quillo_runtime_icon, quillo_runtime_icon_end).read("/icon-32.png").value_or("");
   if (const TextResult exe = current_exe(); exe.ok()) {

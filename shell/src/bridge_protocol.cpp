@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "asset_server.hpp"
+#include "script_json.hpp"
 #include "secret.hpp"
 
 namespace shell {
@@ -26,10 +27,6 @@ DecodedMessage refusal(std::string error, std::optional<uint64_t> reply_id = std
   out.reply_id = reply_id;
   return out;
 }
-
-// JSON text of `value` that is also a JavaScript expression. Invalid UTF-8 from native code
-// becomes U+FFFD instead of throwing.
-std::string to_script_json(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -75,16 +72,29 @@ DecodedMessage decode_bridge_message(std::string_view text, std::string_view sec
 }
 
 std::string delivery_script(const std::vector<PageDelivery>& batch) {
-  std::string script = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
+  // JSON is also a JavaScript expression; invalid UTF-8 from native code becomes U+FFFD.
+  constexpr std::string_view kHead = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
+  // One allocation for the whole script: answers can be megabytes.
+  size_t size = kHead.size() + 16;
+  for (const auto& item : batch) size += 48 + item.event.size() * 6 + script_json_size(item.payload);
+  std::string script;
+  script.reserve(size);
+  script += kHead;
   bool first = true;
   for (const auto& item : batch) {
     if (!first) script += ',';
     first = false;
     if (item.kind == PageDelivery::Kind::Answer) {
-      script += "[0," + std::to_string(item.id) + (item.ok ? ",true," : ",false,") + to_script_json(item.payload) + "]";
+      script += "[0,";
+      script += std::to_string(item.id);
+      script += item.ok ? ",true," : ",false,";
     } else {
-      script += "[1," + to_script_json(json(item.event)) + "," + to_script_json(item.payload) + "]";
+      script += "[1,";
+      append_script_json(script, json(item.event));
+      script += ',';
     }
+    append_script_json(script, item.payload);
+    script += ']';
   }
   // The script's own value is not wanted; `void 0` keeps the web view from serialising one.
   script += "]);void 0;";
@@ -170,20 +180,30 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   }
 
   // Events run as microtasks, like the promise reactions of answers, so a page sees answers
-  // and events in the order the native side issued them.
-  function dispatch(event, payload) {
+  // and events in the order the native side issued them. A run of events between two answers
+  // shares one microtask: nothing can run between them that would not also have run after them
+  // (all of a batch is queued at once), and a microtask per event costs more than the listener.
+  function dispatchAll(events) {
     queueMicrotask(function () {
-      var list = listeners.get(event);
-      if (!list) {
-        var held = unheard.get(event);
-        if (!held) unheard.set(event, (held = []));
-        if (held.length === maxUnheard) held.shift();
-        held.push(payload);
-        return;
-      }
-      list.slice().forEach(function (entry) {
-        call(entry, event, payload);
-      });
+      for (var i = 0; i < events.length; i++) dispatch(events[i][1], events[i][2]);
+    });
+  }
+
+  function dispatch(event, payload) {
+    var list = listeners.get(event);
+    if (!list) {
+      var held = unheard.get(event);
+      if (!held) unheard.set(event, (held = []));
+      if (held.length === maxUnheard) held.shift();
+      held.push(payload);
+      return;
+    }
+    if (list.length === 1) {
+      call(list[0], event, payload);
+      return;
+    }
+    list.slice().forEach(function (entry) {
+      call(entry, event, payload);
     });
   }
 
@@ -196,18 +216,24 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   }
 
   function deliver(batch) {
+    var events = [];
     for (var i = 0; i < batch.length; i++) {
       var item = batch[i];
       if (item[0] === 0) {
+        if (events.length > 0) {
+          dispatchAll(events);
+          events = [];
+        }
         var call = pending.get(item[1]);
         if (!call) continue;
         pending.delete(item[1]);
         if (item[2]) call.resolve(item[3]);
         else call.reject(item[3]);
       } else {
-        dispatch(item[1], item[2]);
+        events.push(item);
       }
     }
+    if (events.length > 0) dispatchAll(events);
   }
 
   function convertFileSrc(path) {

@@ -8,6 +8,7 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kBlobPrefix = "blob:";
+constexpr std::string_view kDataPrefix = "data:";
 constexpr std::string_view kFallbackName = "download";
 // An extension longer than this is part of the name, not a file type.
 constexpr size_t kMaxExtensionBytes = 16;
@@ -32,7 +33,8 @@ std::string_view utf8_prefix(std::string_view text, size_t bytes) {
 
 }  // namespace
 
-bool download_source_allowed(std::string_view uri) {
+bool download_source_allowed(std::string_view uri, DownloadSources sources) {
+  if (sources == DownloadSources::PageObjectAndDataUrls && uri.starts_with(kDataPrefix)) return true;
   if (!uri.starts_with(kBlobPrefix)) return false;
   const auto inner = split_quillo_url(uri.substr(kBlobPrefix.size()));
   return inner && inner->host == kAppHost;

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "shell/app_config.hpp"
+
 namespace shell {
 
-// Whether a download of `uri` was started by the workbench page: an object URL of the app
-// origin ("blob:quillo://app/..."). Object URLs carry the origin of the page that made them;
-// anything else (a canvas frame's object or data URL, a page of the canvas host, the web) is
-// refused.
-bool download_source_allowed(std::string_view uri);
+// Whether a download of `uri` was started by the program's page: an object URL of the app
+// origin ("blob:quillo://app/..."), or with `sources` allowing them a data URL. Object URLs carry
+// the origin of the page that made them; anything else (a canvas frame's object URL, a page of
+// the canvas host, the web) is refused.
+bool download_source_allowed(std::string_view uri, DownloadSources sources);
 
 // A plain file name made from the name the page suggested: its last path component only,
 // without control characters, leading dots or surrounding blanks, valid UTF-8, at most

@@ -17,17 +17,4 @@ std::deque<MainItem> MainQueue::take_all() {
   return std::exchange(items_, {});
 }
 
-void run_in_order(std::deque<MainItem> items, const std::function<void(std::vector<PageDelivery>)>& deliver) {
-  std::vector<PageDelivery> batch;
-  for (auto& item : items) {
-    if (auto* delivery = std::get_if<PageDelivery>(&item)) {
-      batch.push_back(std::move(*delivery));
-      continue;
-    }
-    if (!batch.empty()) deliver(std::exchange(batch, {}));
-    std::get<MainTask>(item)();
-  }
-  if (!batch.empty()) deliver(std::move(batch));
-}
-
 }  // namespace shell

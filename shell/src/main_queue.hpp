@@ -31,8 +31,4 @@ class MainQueue {
   std::deque<MainItem> items_;
 };
 
-// Runs `items` in order: consecutive page deliveries go to `deliver` as one batch, each task
-// runs where it stands between them.
-void run_in_order(std::deque<MainItem> items, const std::function<void(std::vector<PageDelivery>)>& deliver);
-
 }  // namespace shell

@@ -1,5 +1,8 @@
 #include "shell/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace shell {
 namespace {
 
@@ -43,6 +46,12 @@ std::size_t sequence_at(std::string_view s, std::size_t i, std::size_t* subpart)
 bool is_valid_utf8(std::string_view text) {
   std::size_t subpart = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII (nearly all of a source file) eight bytes at a time.
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      if (word & 0x8080808080808080u) break;
+    }
+    if (i == text.size()) break;
     const std::size_t n = sequence_at(text, i, &subpart);
     if (n == 0) return false;
     i += n;

@@ -2,36 +2,69 @@
 #include <iostream>
 #include <thread>
 
-#include "page_delivery.hpp"
 #include "wkg.engine_impl.hpp"
 
 namespace shell {
 
-gboolean Engine::Impl::drain(gpointer data) {
+gboolean Engine::Impl::on_queue_woken(gpointer data) {
   auto* impl = static_cast<Impl*>(data);
-  run_in_order(impl->queue->take_all(), [impl](std::vector<PageDelivery> batch) { impl->deliver(std::move(batch)); });
+  // Without a turn under way, one runs at once: a lone answer need not wait for another
+  // main-loop iteration.
+  if (impl->outbox_turn == 0 && impl->take_outbox_turn())
+    impl->outbox_turn = g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::on_outbox_turn, impl, nullptr);
   return G_SOURCE_REMOVE;
 }
 
-void Engine::Impl::deliver(std::vector<PageDelivery> batch) {
-  if (!view) return;
-  if (!bridge_ready) {
-    for (auto& d : batch)
-      if (d.kind == PageDelivery::Kind::Event) held_events.push_back(std::move(d));
+gboolean Engine::Impl::on_outbox_turn(gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  if (impl->take_outbox_turn()) return G_SOURCE_CONTINUE;
+  impl->outbox_turn = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// One turn over everything pushed so far; whether another turn could go on at once.
+bool Engine::Impl::take_outbox_turn() {
+  outbox.add(queue->take_all());
+  outbox.run_turn([this](std::vector<PageDelivery> slice, uint64_t serial) { deliver(std::move(slice), serial); },
+                  [] { return PageOutbox::Clock::now(); });
+  return outbox.has_work();
+}
+
+// The outbox can go on (the page ran its slice, or its bridge is ready): a turn is armed.
+void Engine::Impl::resume_outbox() {
+  if (outbox_turn == 0 && outbox.has_work())
+    outbox_turn = g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::on_outbox_turn, this, nullptr);
+}
+
+void Engine::Impl::deliver(std::vector<PageDelivery> slice, uint64_t serial) {
+  if (!view) {
+    outbox.script_ran(serial, PageOutbox::Clock::now());
     return;
   }
-  drop_answers_to_other_pages(batch, page_generation);
-  if (batch.empty()) return;
   if (page_log) {
-    for (const auto& d : batch) {
+    for (const auto& d : slice) {
       if (d.kind == PageDelivery::Kind::Event)
         log_page("event " + d.event + " " + d.payload.dump(-1, ' ', false, json::error_handler_t::replace));
     }
   }
-  const std::string script = delivery_script(batch);
-  // No world name: the page's own world, where the bridge lives. Main frame only.
-  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  const std::string script = delivery_script(slice);
+  struct SliceOut {
+    Impl* impl;
+    uint64_t serial;
+  };
+  // No world name: the page's own world, where the bridge lives. Main frame only. The callback
+  // comes when the page has run the script (its listeners too: they run as microtasks at its
+  // end), or when it could not run it (the page went away): the next slice may go then.
+  webkit_web_view_evaluate_javascript(
+      view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<SliceOut> out(static_cast<SliceOut*>(data));
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr))
+          g_object_unref(value);
+        out->impl->outbox.script_ran(out->serial, PageOutbox::Clock::now());
+        out->impl->resume_outbox();
+      },
+      new SliceOut{this, serial});
 }
 
 namespace {
@@ -105,8 +138,8 @@ void Engine::Impl::receive(std::string_view text) {
   BridgeRequest& request = *message.request;
   if (request.command == kBridgeReadyCommand) {
     log_page("ready");
-    bridge_ready = true;
-    deliver(std::exchange(held_events, {}));
+    outbox.page_ready();
+    resume_outbox();
     return;
   }
   if (request.command == kClipboardReadCommand) {

@@ -1,7 +1,8 @@
 // Downloads. The workbench page's exports reach the web view as downloads of its own object
-// URLs: they are stored in the user's Download folder under the name the page suggested, never
-// over an existing file, and the page hears where each went (`download-finished`) or why it
-// did not (`download-failed`). Every other download is cancelled before anything is written.
+// URLs (a packaged app's page may use data URLs as well, AppConfig::downloads): they are stored in the user's Download
+// folder under the name the page suggested, never over an existing file, and the page hears where each went
+// (`download-finished`) or why it did not (`download-failed`). Every other download is cancelled before anything is
+// written.
 #include <unistd.h>
 
 #include <iostream>
@@ -86,7 +87,8 @@ void Engine::Impl::on_download_started(WebKitWebContext*, WebKitDownload* downlo
   auto* impl = static_cast<Impl*>(data);
   WebKitURIRequest* request = webkit_download_get_request(download);
   const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-  if (!impl->view || webkit_download_get_web_view(download) != impl->view || !download_source_allowed(uri ? uri : "")) {
+  if (!impl->view || webkit_download_get_web_view(download) != impl->view ||
+      !download_source_allowed(uri ? uri : "", impl->config.downloads)) {
     impl->refuse_download(download, uri);
     return;
   }

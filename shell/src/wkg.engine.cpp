@@ -26,7 +26,7 @@ Engine::Impl::Impl(Engine& engine, AppConfig& cfg, bool automation_mode)
                                 std::getenv("QUILLO_TEST_UNRESPONSIVE_MS"))),
       queue(std::make_shared<MainQueue>([this] {
         // Thread-safe; default priority so a stream of events is not starved by idle work.
-        g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::drain, this, nullptr);
+        g_idle_add_full(G_PRIORITY_DEFAULT, &Impl::on_queue_woken, this, nullptr);
       })),
       page_api(std::make_unique<PageApi>(cfg.page_api, PageApiContext{cfg.identity.product_name, cfg.identity.version,
                                                                       cfg.identity.identifier, cfg.resource_dir})) {

@@ -16,6 +16,7 @@
 #include "bridge_protocol.hpp"
 #include "clipboard_grant.hpp"
 #include "main_queue.hpp"
+#include "page_outbox.hpp"
 #include "secret.hpp"
 #include "shell/page_api.hpp"
 #include "shell/responder.hpp"
@@ -43,9 +44,10 @@ struct Engine::Impl {
   bool handed_to_automation = false;
   // Counts the workbench page's loads; answers carry the count of the load that asked.
   uint64_t page_generation = 0;
-  // Whether the current page's bridge has announced itself; until then events are held.
-  bool bridge_ready = false;
-  std::vector<PageDelivery> held_events;
+  // Answers, events and tasks taken from `queue`, leaving in order (page_outbox.hpp), and the
+  // idle source running its turns while it has work (0: none).
+  PageOutbox outbox;
+  guint outbox_turn = 0;
   ClipboardGrant clipboard_grant;
   // The shell has asked for the start page and it has not committed yet (navigation_policy.hpp).
   bool start_page_pending = false;
@@ -70,8 +72,11 @@ struct Engine::Impl {
   Impl(Engine& engine, AppConfig& cfg, bool automation_mode);
 
   // wkg.bridge.cpp
-  static gboolean drain(gpointer data);
-  void deliver(std::vector<PageDelivery> batch);
+  static gboolean on_queue_woken(gpointer data);
+  static gboolean on_outbox_turn(gpointer data);
+  bool take_outbox_turn();
+  void resume_outbox();
+  void deliver(std::vector<PageDelivery> slice, uint64_t serial);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data);
   void log_refusal(const std::string& why);
   void log_page(const std::string& line);

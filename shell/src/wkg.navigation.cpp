@@ -41,7 +41,7 @@ void Engine::Impl::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
   if (is_app_page(uri)) {
     if (event == WEBKIT_LOAD_COMMITTED) {
       ++impl->page_generation;
-      impl->bridge_ready = false;
+      impl->outbox.page_loading(impl->page_generation);
       impl->start_page_pending = false;
     }
     return;
@@ -82,7 +82,7 @@ void Engine::Impl::restart_page(const char* reason) {
   }
   ping_sent_at = 0;
   // The old page is gone: the event waits for the new page's bridge like one sent at start.
-  bridge_ready = false;
+  outbox.page_loading(page_generation);
   self.emit(std::string(kWebProcessRestartedEvent), json{{"reason", reason}});
   load_start_page();
 }

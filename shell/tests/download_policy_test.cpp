@@ -11,23 +11,28 @@
 
 namespace {
 
-TEST(DownloadSourceAllowed, OnlyObjectUrlsOfTheWorkbenchPage) {
+TEST(DownloadSourceAllowed, OnlyWhatThePageItselfStarted) {
+  using shell::DownloadSources;
   const struct Case {
     const char* uri;
-    bool allowed;
+    bool page_only;      // a page framing canvases of another origin
+    bool page_and_data;  // a page running its canvas itself
   } cases[] = {
-      {"blob:quillo://app/5b1f7c1e-8f7a-4d43-9d0c-1a2b3c4d5e6f", true},
-      {"blob:quillo://canvas/5b1f7c1e-8f7a-4d43-9d0c-1a2b3c4d5e6f", false},  // a canvas frame's own object
-      {"data:image/png;base64,iVBORw0KGgo=", false},                         // no origin to tell who made it
-      {"quillo://app/index.html", false},
-      {"quillo://canvas/canvas-runtime/index.html", false},
-      {"https://example.com/file.png", false},
-      {"blob:https://example.com/5b1f7c1e", false},
-      {"blob:quillo://application/x", false},
-      {"blob:", false},
-      {"", false},
+      {"blob:quillo://app/5b1f7c1e-8f7a-4d43-9d0c-1a2b3c4d5e6f", true, true},
+      {"blob:quillo://canvas/5b1f7c1e-8f7a-4d43-9d0c-1a2b3c4d5e6f", false, false},  // a canvas frame's own object
+      {"data:image/png;base64,iVBORw0KGgo=", false, true},                          // no origin to tell who made it
+      {"quillo://app/index.html", false, false},
+      {"quillo://canvas/canvas-runtime/index.html", false, false},
+      {"https://example.com/file.png", false, false},
+      {"blob:https://example.com/5b1f7c1e", false, false},
+      {"blob:quillo://application/x", false, false},
+      {"blob:", false, false},
+      {"", false, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::download_source_allowed(c.uri), c.allowed) << c.uri;
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::download_source_allowed(c.uri, DownloadSources::PageObjectUrls), c.page_only) << c.uri;
+    EXPECT_EQ(shell::download_source_allowed(c.uri, DownloadSources::PageObjectAndDataUrls), c.page_and_data) << c.uri;
+  }
 }
 
 TEST(DownloadFileName, KeepsAPlainNameOnly) {

@@ -27,23 +27,6 @@ TEST(MainQueue, WakesOnlyWhenItTurnsNonEmpty) {
   EXPECT_EQ(wakes, 2);
 }
 
-TEST(RunInOrder, BatchesDeliveriesAroundTasks) {
-  std::vector<std::string> log;
-  std::deque<MainItem> items;
-  items.emplace_back(event("e", 1));
-  items.emplace_back(answer(1));
-  items.emplace_back(shell::MainTask([&] { log.push_back("task"); }));
-  items.emplace_back(event("e", 2));
-  items.emplace_back(shell::MainTask([&] { log.push_back("task"); }));
-  items.emplace_back(shell::MainTask([&] { log.push_back("task"); }));
-  shell::run_in_order(std::move(items), [&](std::vector<PageDelivery> batch) {
-    std::string text = "batch:";
-    for (const auto& d : batch) text += d.kind == PageDelivery::Kind::Answer ? "A" : "E";
-    log.push_back(text);
-  });
-  EXPECT_EQ(log, (std::vector<std::string>{"batch:EA", "task", "batch:E", "task", "task"}));
-}
-
 // Events and the answer that one thread issues arrive in issue order, whatever other threads
 // push meanwhile; the main thread drains while they push, as it does in the program.
 TEST(MainQueue, KeepsEachThreadsIssueOrderUnderContention) {

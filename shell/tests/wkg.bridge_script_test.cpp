@@ -110,7 +110,12 @@ TEST_F(BridgeScript, PostsTheEnvelopeTheShellDecodes) {
 TEST_F(BridgeScript, AnswersAndEventsReachThePageInIssueOrder) {
   load();
   run(R"(
-    __QUILLO__.listen('build_progress', function (e) { log.push(e.event + ':' + e.payload.n); });
+    // What a listener queues runs after everything delivered with its event, as it would if
+    // each event were a microtask of its own.
+    __QUILLO__.listen('build_progress', function (e) {
+      log.push(e.event + ':' + e.payload.n);
+      queueMicrotask(function () { log.push('later:' + e.payload.n); });
+    });
     __QUILLO__.invoke('a').then(function (v) { log.push('answer:' + v.ok); });
     __QUILLO__.invoke('b').catch(function (e) { log.push('error:' + e + ':' + typeof e); });
     var ids = posted.map(function (t) { return body(t).id; });
@@ -118,7 +123,8 @@ TEST_F(BridgeScript, AnswersAndEventsReachThePageInIssueOrder) {
     __QUILLO_DELIVER__([[0, ids[1], false, 'command b not found'], [1, 'build_progress', { n: 3 }]]);
   )");
   EXPECT_EQ(run("log.join('|')"),
-            "build_progress:1|answer:yes|build_progress:2|error:command b not found:string|build_progress:3");
+            "build_progress:1|answer:yes|build_progress:2|error:command b not found:string|build_progress:3|"
+            "later:1|later:2|later:3");
 }
 
 TEST_F(BridgeScript, SettlesEachCallOnceAndIgnoresUnknownIds) {

@@ -114,6 +114,42 @@ describe('installer packaging', () => {
     expect(await inPage(program.browser, `() => window.__QUILLO__.invoke('read_manifest')`)).toBe(String(manifest));
   });
 
+  it('streams a step that prints 200,000 lines: every line reaches the page, in order, before the answer', async () => {
+    const box = makeSandbox();
+    const standIns = path.join(box.root, 'bin');
+    mkdirSync(standIns, { recursive: true });
+    // The lines, then the installer its staged script names, so the build succeeds.
+    writeFileSync(
+      path.join(standIns, 'makensis'),
+      `#!/bin/sh\nfor a; do nsi=$a; done\nseq 1 200000\necho done >&2\nout=$(sed -n 's/^OutFile "\\(.*\\)"\\r*$/\\1/p' "$nsi")\n: > "$out"\n`,
+    );
+    chmodSync(path.join(standIns, 'makensis'), 0o755);
+    const { browser } = await start({ PATH: `${standIns}:${process.env.PATH}` }, box);
+    await createCanvas(browser, 'Chatty', 'export default () => <p>chatty</p>;');
+    const canvas = await storedCanvas(browser, 'Chatty.jsx');
+
+    const result = await inPage<{ lines: number; inOrder: boolean; stderr: string[]; answer: string; installerPath: string }>(
+      browser,
+      `async (canvas) => {
+         const staged = await window.__packagingUnderTest.stagePackage(canvas);
+         let lines = 0, inOrder = true;
+         const stderr = [];
+         const unlisten = await window.__QUILLO__.listen('build_progress', ({ payload }) => {
+           if (payload.stream === 'stderr') stderr.push(payload.line);
+           else if (payload.stream === 'stdout') inOrder = inOrder && payload.line === String(++lines);
+         });
+         const answer = await window.__QUILLO__.invoke('package_canvas', { steps: staged.steps, installerPath: staged.installerPath });
+         // Counted when the answer came: what arrived after it does not count.
+         const atAnswer = lines;
+         unlisten();
+         return { lines: atAnswer, inOrder, stderr, answer, installerPath: staged.installerPath };
+       }`,
+      canvas,
+    );
+    expect(result).toMatchObject({ lines: 200000, inOrder: true, stderr: ['done'] });
+    expect(result.answer).toBe(result.installerPath);
+  }, 120_000);
+
   it('cancels a running makensis: its process group ends and the build says so', async () => {
     const box = makeSandbox();
     const standIns = path.join(box.root, 'bin');

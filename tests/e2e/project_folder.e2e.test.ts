@@ -145,6 +145,8 @@ describe('project folder', () => {
     program = await startProgram({ sandbox });
     const { browser } = program;
     await until('the folder canvas in the list', async () => (await browser.$('[data-card-id="1700000000000"]')).isExisting());
+    // The list taken over from the folder is stored once it has been shown.
+    await until('the stored library', async () => (await storedNames(browser)).length > 0);
     expect(await storedNames(browser)).toEqual(['Good.jsx']);
     if (process.env.QUILLO_SCREENSHOT_DIR) await browser.saveScreenshot(path.join(process.env.QUILLO_SCREENSHOT_DIR, 'special-files.png'));
     // The page stays responsive and the special files are left as they are.

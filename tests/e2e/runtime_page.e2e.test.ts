@@ -1,6 +1,6 @@
 // The packaged app's page in the real runtime: the canvas under the splash, titles, smoke mode,
 // the error screens, the pipeline's loading rules, the fixed style sheet, and bad manifests.
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { inPage, makeSandbox, type Program, type Sandbox } from './lib/session';
@@ -113,6 +113,24 @@ describe('packaged-app page', () => {
     expect(styles.ignored).toBe('rgba(0, 0, 0, 0) block none none rgb(0, 0, 0)');
     expect(styles.ignoredWidth).not.toBe('37');
     expect(styles.container).toBe('rgb(255, 255, 255) auto');
+  });
+
+  it('keeps the files the app downloads in the Download folder, never over one', async () => {
+    const code = `export default function Report() {
+      const save = () => { const a = document.createElement('a'); a.href = 'data:text/csv,month%2Csales'; a.download = 'report.csv'; a.click(); };
+      return <button id="save" onClick={save}>Save report</button>;
+    }`;
+    const p = await run(appJson({ appName: 'Report', canvasCode: code, canvasName: 'report.jsx' }));
+    const downloads = path.join(sandbox!.home, 'Downloads');
+    await p.browser.$('[data-testid="attribution-splash"]').waitForExist({ reverse: true, timeout: 60_000 });
+    for (const name of ['report.csv', 'report (2).csv']) {
+      await (await p.browser.$('#save')).click();
+      await p.browser.waitUntil(() => existsSync(path.join(downloads, name)) && readFileSync(path.join(downloads, name), 'utf8') !== '', {
+        timeout: 20_000,
+        timeoutMsg: `${name} was not stored`,
+      });
+      expect(readFileSync(path.join(downloads, name), 'utf8')).toBe('month,sales');
+    }
   });
 
   it('loads prop-types and lucide-react together, then recharts, for a canvas with icons', async () => {

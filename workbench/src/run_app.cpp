@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "file_types/file_associations.hpp"
 #include "handover/handover.hpp"
@@ -45,8 +46,11 @@ int run_app(int argc, char** argv) {
   packaging::ignore_sigpipe();
   const std::string exe = executable_path(argc > 0 ? argv[0] : nullptr);
 
-  // The desktop learns the canvas file types at every start; a failure changes nothing here.
-  if (!exe.empty()) register_file_associations(exe);
+  // The desktop learns the canvas file types at every start, beside the window's own start: in
+  // a new home the database tools take a while. A failure changes nothing here.
+  std::thread file_types([exe] {
+    if (!exe.empty()) register_file_associations(exe);
+  });
 
   // The file this start opens, made absolute before it reaches the page.
   const std::optional<std::string> file = first_start_file(shell::program_arguments(argc, argv), current_dir());
@@ -82,7 +86,9 @@ int run_app(int argc, char** argv) {
   config.page_api = workbench_page_api();
 
   // The shell takes over: the hand-over to a running instance, the window, the event loop.
-  return shell::run(std::move(config), argc, argv);
+  const int status = shell::run(std::move(config), argc, argv);
+  file_types.join();
+  return status;
 }
 
 }  // namespace quillo

@@ -1,8 +1,26 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 
+/**
+ * The page's root module is imported by the entry once the entry has started the project
+ * folder's read; a preload link fetches it alongside the entry instead of after it.
+ */
+function preloadRoot(): Plugin {
+  return {
+    name: 'quillo-preload-root',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, ctx) {
+        const root = Object.values(ctx.bundle ?? {}).find((chunk) => chunk.type === 'chunk' && chunk.facadeModuleId?.endsWith('/src/root.tsx'));
+        if (!root) return [];
+        return [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${root.fileName}` }, injectTo: 'head' }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), preloadRoot()],
   base: '/',
   build: {
     emptyOutDir: true,

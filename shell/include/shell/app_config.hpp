@@ -49,6 +49,15 @@ struct WebProcessLimits {
   unsigned unresponsive_ms = 4000;
 };
 
+// Which downloads the web view keeps (the others are cancelled). Object URLs carry the origin
+// of the page that made them, data URLs none.
+enum class DownloadSources {
+  // The page's own object URLs only: a page that frames untrusted code on another origin.
+  PageObjectUrls,
+  // Also data URLs: a page that runs its one canvas itself, whose downloads are all its own.
+  PageObjectAndDataUrls,
+};
+
 struct SingleInstanceConfig {
   SecondInstanceHandler on_second_instance;
 };
@@ -71,6 +80,7 @@ struct AppConfig {
   // Window icon: PNG bytes, may be empty.
   std::string window_icon_png;
   WebProcessLimits web_process;
+  DownloadSources downloads = DownloadSources::PageObjectUrls;
 };
 
 // The process's command line as the program should read it (program path first): under the

@@ -195,6 +195,17 @@ TEST(Text, Utf8ChecksAndLossyNames) {
   for (const char* bad : {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82"}) {
     EXPECT_FALSE(shell::is_valid_utf8(bad)) << bad;
   }
+  // Long ASCII runs are checked in words: a bad byte or a cut sequence at every place around them.
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(20, 'a');
+    text.insert(at, "\xe2\x82\xac");
+    EXPECT_TRUE(shell::is_valid_utf8(text)) << at;
+    text.erase(at + 2, 1);
+    EXPECT_FALSE(shell::is_valid_utf8(text)) << at;
+    text[at] = '\xff';
+    text.erase(at + 1, 1);
+    EXPECT_FALSE(shell::is_valid_utf8(text)) << at;
+  }
   EXPECT_EQ(shell::to_valid_utf8("a\xff"
                                  "b"),
             "a\xEF\xBF\xBD"

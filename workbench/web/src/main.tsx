@@ -1,19 +1,8 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-import { FeedbackButton, FeedbackDialog, FeedbackProvider } from '@quillo/feedback';
+// The page's entry: small, so the project folder's read starts before the page's own code has
+// loaded; the style sheets stay here so they load with the document.
 import '@quillo/feedback/styles.css';
-import { WorkspaceShell } from './app';
-import { workbenchFeedbackConfig } from './feedback/feedbackConfig';
 import './index.css';
+import { startEarlyFolderRead } from './startup/earlyFolderRead';
 
-const feedbackConfig = workbenchFeedbackConfig();
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <FeedbackProvider config={feedbackConfig}>
-      <WorkspaceShell />
-      <FeedbackButton />
-      <FeedbackDialog />
-    </FeedbackProvider>
-  </StrictMode>,
-);
+startEarlyFolderRead();
+void import('./root');

@@ -193,7 +193,7 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
     try {
       const problem = screenshotProblem(event.screenshots);
       if (problem) return { success: false, error: problem };
-      const sb = client();
+      const sb = await client();
       if (!(await getProjectPlan(sb, event.project_id))) {
         return { success: false, error: 'Project not found. Please create the project in the admin dashboard first.' };
       }
@@ -216,7 +216,7 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
 
   async function getPlanStatus(projectId: string): Promise<PlanStatus> {
     try {
-      const sb = client();
+      const sb = await client();
       const row = await getProjectPlan(sb, projectId);
       if (!row) return { ...FREE_PLAN_STATUS };
       const limit = await monthlyLimit(sb, row);
@@ -234,7 +234,7 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
 
   async function getNotifications(projectId: string | undefined, userId: string): Promise<NotificationList> {
     try {
-      let query = client().from('notifications').select(NOTIFICATION_COLUMNS).eq('user_id', userId);
+      let query = (await client()).from('notifications').select(NOTIFICATION_COLUMNS).eq('user_id', userId);
       if (projectId) query = query.eq('project_id', projectId);
       const { data, error } = await query.order('created_at', { ascending: false }).limit(50);
       if (error || !Array.isArray(data)) return { data: [], unread_count: 0 };
@@ -247,7 +247,7 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
 
   async function markNotificationRead(id: string): Promise<void> {
     try {
-      await client().from('notifications').update({ read: true }).eq('id', id);
+      await (await client()).from('notifications').update({ read: true }).eq('id', id);
     } catch {
       // ignored: the list is fetched again by its owner
     }
@@ -255,7 +255,7 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
 
   async function markAllNotificationsRead(projectId: string | undefined, userId: string): Promise<void> {
     try {
-      let query = client().from('notifications').update({ read: true }).eq('user_id', userId).eq('read', false);
+      let query = (await client()).from('notifications').update({ read: true }).eq('user_id', userId).eq('read', false);
       if (projectId) query = query.eq('project_id', projectId);
       await query;
     } catch {
@@ -264,23 +264,27 @@ export function createSupabaseAdapter(options: SupabaseAdapterOptions): Feedback
   }
 
   function subscribeToNotifications(projectId: string | undefined, userId: string, onChange: () => void): () => void {
-    try {
-      const sb = client();
-      const channel = sb
-        .channel(`corvel-notifications:${projectId || 'all'}:${userId}`)
-        .on('postgres_changes', { event: '*', schema: 'public', table: 'notifications', filter: `user_id=eq.${userId}` }, (payload) => {
-          if (!projectId) return onChange();
-          const fresh = isRecord(payload.new) && Object.keys(payload.new).length > 0 ? payload.new : undefined;
-          const row = fresh ?? (isRecord(payload.old) && Object.keys(payload.old).length > 0 ? payload.old : undefined);
-          if (!row || row.project_id === projectId) onChange();
-        })
-        .subscribe();
-      return () => {
-        void sb.removeChannel(channel).catch(() => undefined);
-      };
-    } catch {
-      return () => undefined;
-    }
+    let ended = false;
+    let unsubscribe = () => undefined as void;
+    void client()
+      .then((sb) => {
+        if (ended) return;
+        const channel = sb
+          .channel(`corvel-notifications:${projectId || 'all'}:${userId}`)
+          .on('postgres_changes', { event: '*', schema: 'public', table: 'notifications', filter: `user_id=eq.${userId}` }, (payload) => {
+            if (!projectId) return onChange();
+            const fresh = isRecord(payload.new) && Object.keys(payload.new).length > 0 ? payload.new : undefined;
+            const row = fresh ?? (isRecord(payload.old) && Object.keys(payload.old).length > 0 ? payload.old : undefined);
+            if (!row || row.project_id === projectId) onChange();
+          })
+          .subscribe();
+        unsubscribe = () => void sb.removeChannel(channel).catch(() => undefined);
+      })
+      .catch(() => undefined);
+    return () => {
+      ended = true;
+      unsubscribe();
+    };
   }
 
   return { submit, getPlanStatus, getNotifications, markNotificationRead, markAllNotificationsRead, subscribeToNotifications };

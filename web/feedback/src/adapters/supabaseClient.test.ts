@@ -14,8 +14,8 @@ afterAll(() => service.close());
 
 describe('the service client', () => {
   it('is one per address and key, sends the latest token and re-authorises its realtime connection', async () => {
-    const client = getSupabaseClient(service.origin, service.key, 'token-1');
-    expect(getSupabaseClient(service.origin, service.key, 'token-1')).toBe(client);
+    const client = await getSupabaseClient(service.origin, service.key, 'token-1');
+    expect(await getSupabaseClient(service.origin, service.key, 'token-1')).toBe(client);
     await client.from('plans').select('id');
     expect(service.requests.at(-1)!.headers).toMatchObject({ apikey: service.key, authorization: 'Bearer token-1' });
 
@@ -23,7 +23,7 @@ describe('the service client', () => {
     await new Promise<void>((joined) => {
       channel = client.channel('probe').subscribe((status) => status === 'SUBSCRIBED' && joined());
     });
-    expect(getSupabaseClient(service.origin, service.key, 'token-2')).toBe(client);
+    expect(await getSupabaseClient(service.origin, service.key, 'token-2')).toBe(client);
     await vi.waitFor(() => expect(service.frames.filter((f) => f.event === 'access_token').map((f) => f.payload.access_token)).toContain('token-2'), { timeout: 5000 });
     await client.from('plans').select('id');
     expect(service.requests.at(-1)!.headers.authorization).toBe('Bearer token-2');

@@ -1,12 +1,12 @@
 import cn from 'classnames';
 import type { ExportNotice } from '../sharing/useSharing';
 
-/** Where an export, print or download ended, over the bottom of the renderer area for a few seconds. */
+/** Where an export, print or download ended, over the top of the renderer area for a few seconds (the bottom corner holds the save toast and the feedback button). */
 export function ExportNoticeLine({ notice }: { notice: ExportNotice }) {
   if (!notice) return null;
   const failed = notice.kind === 'error';
   return (
-    <div className="pointer-events-none absolute inset-x-0 bottom-4 z-10 flex justify-center px-4">
+    <div className="pointer-events-none absolute inset-x-0 top-4 z-10 flex justify-center px-4">
       <div
         role={failed ? 'alert' : 'status'}
         aria-live="polite"

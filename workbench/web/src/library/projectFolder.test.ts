@@ -171,7 +171,7 @@ describe('loading', () => {
   it('removes temporary files a crash left behind', async () => {
     shell.writeFile(`${PROJECTS}/.a.zoqapp.k3j9.tmp`, '{"half');
     shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
-    await loadProjectFolder();
+    await (await loadProjectFolder()).leftoversRemoved;
     expect(shell.list(PROJECTS)).toEqual(['a.zoqapp']);
   });
 });

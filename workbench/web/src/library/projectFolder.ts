@@ -159,15 +159,17 @@ export const MAX_PROJECT_FILE_BYTES = 64 * 1024 * 1024;
 
 export const SKIPPED_FILE_MESSAGE = 'Skipped a file of the projects folder:';
 
+/** The canvas files directly in `folder`, read in one call. */
+function readCanvasFiles(ops: ProjectFs, folder: string): Promise<TextFileEntry[]> {
+  return ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES);
+}
+
 /**
- * Adds the folder's canvas records to `map` (by id), reading the whole folder in one call. A
- * file that could not be read (too large, not a regular file) is skipped with a console line
- * naming it; a file that is not a canvas file is skipped silently. Fails when the folder cannot
- * be read: taking an unreadable folder for an empty one would let a start lose track of it.
+ * Adds the canvas records of a folder's files to `map` (by id). A file that could not be read
+ * (too large, not a regular file) is skipped with a console line naming it; a file that is not
+ * a canvas file is skipped silently.
  */
-export async function readProjectFolder(folder: string, map: Map<string, ProjectRecord>, options: ReadFolderOptions = {}): Promise<void> {
-  const ops = options.ops ?? shellProjectFs;
-  const entries = await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES);
+function addFolderRecords(folder: string, entries: readonly TextFileEntry[], map: Map<string, ProjectRecord>, options: ReadFolderOptions): void {
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -192,12 +194,47 @@ export async function readProjectFolder(folder: string, map: Map<string, Project
   }
 }
 
+/**
+ * Adds the folder's canvas records to `map` (by id), reading the whole folder in one call (see
+ * `addFolderRecords` for the files skipped). Fails when the folder cannot be read: taking an
+ * unreadable folder for an empty one would let a start lose track of it.
+ */
+export async function readProjectFolder(folder: string, map: Map<string, ProjectRecord>, options: ReadFolderOptions = {}): Promise<void> {
+  addFolderRecords(folder, await readCanvasFiles(options.ops ?? shellProjectFs, folder), map, options);
+}
+
+/** The projects folder's canvas files as read, before any of them is parsed. */
+export interface ProjectsFolderFiles {
+  folder: string;
+  /** False when this read had to create the folder (the first start). */
+  existed: boolean;
+  entries: TextFileEntry[];
+}
+
+/**
+ * Reads the canvas files of the projects folder, creating the folder when it is missing. Fails
+ * only when the folder cannot be found, created or read.
+ */
+export async function readProjectsFolderFiles(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderFiles> {
+  const folder = await projectsFolder(ops);
+  try {
+    return { folder, existed: true, entries: await readCanvasFiles(ops, folder) };
+  } catch (error) {
+    // Asked only now: at every later start the folder exists, and the read alone answers.
+    if (await ops.exists(folder)) throw error;
+    await ops.mkdir(folder, { recursive: true });
+    return { folder, existed: false, entries: await readCanvasFiles(ops, folder) };
+  }
+}
+
 export interface LoadedProjects {
   folder: string;
   /** Sorted by creation time; each with `category` and `_file`. */
   records: ProjectRecord[];
   /** `file name -> text` of the projects folder's files that were read. */
   texts: Map<string, string>;
+  /** The removal of temporary files a crash left behind; it never fails. */
+  leftoversRemoved: Promise<void>;
 }
 
 function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
@@ -208,19 +245,20 @@ function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
 }
 
 /**
- * Reads the projects folder, creating it on the first start. The earlier folder is read only
- * then, as a one-time migration: reading it at every start would bring back canvases deleted
+ * Reads the projects folder, creating it on the first start; `files` is a read of it already
+ * under way (the page starts one as it loads). The earlier folder is read only on the first
+ * start, as a one-time migration: reading it at every start would bring back canvases deleted
  * since. Fails only when the projects folder cannot be found, created or read.
  */
-export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
-  const folder = await projectsFolder(ops);
-  const existed = await ops.exists(folder);
-  if (!existed) await ops.mkdir(folder, { recursive: true });
+export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, files?: Promise<ProjectsFolderFiles>): Promise<LoadedProjects> {
+  const { folder, existed, entries } = await (files ?? readProjectsFolderFiles(ops));
+  // Temporary files never end in a canvas extension: they go while the files are parsed and
+  // merged, off the way to the list.
+  const leftoversRemoved = removeStaleTempFiles(folder, ops);
 
   const map = new Map<string, ProjectRecord>();
   const texts = new Map<string, string>();
-  await readProjectFolder(folder, map, { ops, texts, replaceable: new Set() });
-  await removeStaleTempFiles(folder, ops);
+  addFolderRecords(folder, entries, map, { texts, replaceable: new Set() });
 
   if (!existed) {
     try {
@@ -230,11 +268,13 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promis
       // The earlier folder is a bonus; nothing about it may stop the start.
     }
   }
-  return { folder, records: byCreationTime([...map.values()]), texts };
+  return { folder, records: byCreationTime([...map.values()]), texts, leftoversRemoved };
 }
 
 export async function loadProjects(ops: ProjectFs = shellProjectFs): Promise<ProjectRecord[]> {
-  return (await loadProjectFolder(ops)).records;
+  const loaded = await loadProjectFolder(ops);
+  await loaded.leftoversRemoved;
+  return loaded.records;
 }
 
 /** Temporary files of a pass that a crash interrupted. */

@@ -20,6 +20,7 @@ import {
   type KnownFiles,
   type ProjectFs,
   type ProjectRecord,
+  type ProjectsFolderFiles,
 } from './projectFolder';
 
 export const PROJECT_SYNC_JOURNAL_KEY = 'tovik_project_sync_v1';
@@ -39,6 +40,8 @@ export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
+  /** A read of the projects folder already under way, for the start-up merge to take. */
+  firstRead?: Promise<ProjectsFolderFiles>;
 }
 
 export interface ProjectSync {
@@ -163,7 +166,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
     let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
     try {
-      loaded = await loadProjectFolder(ops);
+      loaded = await loadProjectFolder(ops, options.firstRead);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
       // The folder's state is unknown: the library as shown is what the next start must keep.
@@ -188,6 +191,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       // library's copy is the only one.
       markAllDirty(library.canvases);
       known = new Map();
+      // A pass's own temporary files must not be taken for a crash's leftovers.
+      await loaded.leftoversRemoved;
       allowed = true;
       return;
     }
@@ -235,6 +240,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     // A task of its own, after the page has had its turn to show the merged list.
     await new Promise((resolve) => setTimeout(resolve, 0));
     learnContents();
+    await loaded.leftoversRemoved;
     allowed = true;
   }
 

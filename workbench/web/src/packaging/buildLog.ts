@@ -1,12 +1,18 @@
 /**
  * `build-log.txt` in the workbench's cache folder: every entry of the latest build, one
- * `[time] (phase/stream) text` line each. The whole file is rewritten after each entry, one
- * rewrite after another, so the file is always a complete picture of the build so far.
+ * `[time] (phase/stream) text` line each. After each entry the file is brought up to date, one
+ * write after another, so it is always a complete picture of the build so far. A step can print
+ * hundreds of thousands of lines: entries that come while a write is out go together in the
+ * next ones, which append them a few thousand lines at a time; the first write of a build, and
+ * the one after a failed write, start the file anew.
  */
 import { fs } from '@quillo/common/pageApi/index';
 import { packagingCacheDir } from './stagePackage';
 
 export const BUILD_LOG_NAME = 'build-log.txt';
+// Lines one write takes at most: a write is one bridge message, and the page is blocked while it
+// builds it.
+export const MAX_LINES_PER_WRITE = 4000;
 
 /** One entry: a `build_progress` payload or one of the build's own messages. */
 export interface BuildLogEntry {
@@ -40,24 +46,45 @@ export async function openBuildLog(): Promise<BuildLog> {
     logPath = null;
   }
   const lines: string[] = [];
+  // How many lines the file holds (null: it must be rewritten whole), and whether a write that
+  // has not started yet is queued (it takes the lines there are when it starts).
+  let written: number | null = null;
+  let queued = false;
   let queue: Promise<void> = Promise.resolve();
-  const rewrite = () => {
-    if (logPath === null) return;
+  const update = async (target: string) => {
+    queued = false;
+    const from = written ?? 0;
+    const upTo = Math.min(lines.length, from + MAX_LINES_PER_WRITE);
+    if (written === upTo) return;
+    const text = lines.slice(from, upTo).map((line) => line + '\n').join('');
+    try {
+      await fs.writeTextFile(target, text, written === null ? {} : { append: true });
+      written = upTo;
+    } catch {
+      written = null;
+      return;
+    }
+    if (written < lines.length) bringUpToDate();
+  };
+  const bringUpToDate = () => {
+    if (logPath === null || queued) return;
+    queued = true;
     const target = logPath;
-    queue = queue.then(() => fs.writeTextFile(target, lines.map((line) => line + '\n').join('')).then(
-      () => undefined,
-      () => undefined,
-    ));
+    queue = queue.then(() => update(target));
   };
   return {
     logPath,
     write(entry) {
       lines.push(formatBuildLogLine(entry));
-      rewrite();
+      bringUpToDate();
     },
-    flush() {
-      rewrite();
-      return queue;
+    async flush() {
+      bringUpToDate();
+      // A write may queue the next one (the lines it could not take).
+      for (let last: Promise<void> | null = null; last !== queue; ) {
+        last = queue;
+        await last;
+      }
     },
   };
 }

@@ -82,6 +82,20 @@ describe('installer build state', () => {
     expect(build.getState().logLines[0].line).toBe('line 2');
   });
 
+  it('tells its listeners once for a burst of lines, and always reads every line so far', async () => {
+    const s = scriptedRun();
+    const build = createInstallerBuild({ runBuild: s.run });
+    void build.startBuild(canvas);
+    s.emit('building', 'Running makensis.exe');
+    let heard = 0;
+    build.subscribe(() => heard++);
+    for (let i = 1; i <= 2000; i++) s.emit('building', `line ${i}`, 'stdout');
+    expect(build.getState().logLines.at(-1)?.line).toBe('line 2000');
+    await Promise.resolve();
+    expect(heard).toBe(1);
+    expect(build.getState().logLines.map((l) => l.line)).toEqual(Array.from({ length: 500 }, (_, i) => `line ${i + 1501}`));
+  });
+
   it.each([
     ['the exit-code message: no hint', 'makensis.exe exited with code 1', null, 'unknown'],
     ['an Error: its message', new Error('fs.copyFile: could not copy'), null, 'unknown'],

@@ -70,13 +70,40 @@ export function createInstallerBuild(options: InstallerBuildOptions = {}): Insta
   let cancelled = false;
   // A cancel that found no step running is sent again when the next step shows itself.
   let abortPending = false;
+  // Log lines not yet in `state`: a step's output can come as a flood of lines, and building the
+  // kept lines anew for each would cost more than all else. They join it when it is read, when
+  // it changes otherwise, or in a microtask after the first of them (then listeners hear once).
+  let newLines: BuildLogLine[] = [];
+  let publishQueued = false;
+  // Lines joined `state` (a reader took them) that listeners have not heard of.
+  let linesUnheard = false;
+
+  function takeNewLines(): void {
+    if (newLines.length === 0) return;
+    const all = state.logLines.concat(newLines);
+    newLines = [];
+    state = { ...state, logLines: all.length > MAX_LOG_LINES ? all.slice(-MAX_LOG_LINES) : all };
+    linesUnheard = true;
+  }
+
+  function notify(): void {
+    linesUnheard = false;
+    for (const listener of [...listeners]) listener();
+  }
+
+  function publishNewLines(): void {
+    publishQueued = false;
+    takeNewLines();
+    if (linesUnheard) notify();
+  }
 
   function update(patch: Partial<InstallerBuildState>): void {
+    takeNewLines();
     const next = { ...state, ...patch };
     if ('error' in patch) next.errorHint = buildErrorHint(next.error).hint;
     next.isBuilding = isRunningStatus(next.status);
     state = next;
-    for (const listener of [...listeners]) listener();
+    notify();
   }
 
   function setStatus(status: BuildStatus): void {
@@ -97,10 +124,12 @@ export function createInstallerBuild(options: InstallerBuildOptions = {}): Insta
     const status = statusForPhase(entry?.phase);
     if (status) setStatus(status);
     if (typeof entry?.line === 'string' && entry.line !== '') {
-      const line = { phase: String(entry.phase), stream: typeof entry.stream === 'string' ? entry.stream : 'info', line: entry.line };
-      const kept = state.logLines.length >= MAX_LOG_LINES ? state.logLines.slice(1 - MAX_LOG_LINES) : state.logLines.slice();
-      kept.push(line);
-      update({ logLines: kept });
+      newLines.push({ phase: String(entry.phase), stream: typeof entry.stream === 'string' ? entry.stream : 'info', line: entry.line });
+      if (newLines.length >= 2 * MAX_LOG_LINES) newLines = newLines.slice(-MAX_LOG_LINES);
+      if (!publishQueued) {
+        publishQueued = true;
+        queueMicrotask(publishNewLines);
+      }
     }
     if (abortPending && status !== null && status !== BuildStatus.MOVING) {
       abortPending = false;
@@ -109,7 +138,10 @@ export function createInstallerBuild(options: InstallerBuildOptions = {}): Insta
   }
 
   return {
-    getState: () => state,
+    getState() {
+      takeNewLines();
+      return state;
+    },
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
@@ -151,8 +183,9 @@ export function createInstallerBuild(options: InstallerBuildOptions = {}): Insta
     reset() {
       if (running) return;
       cancelled = false;
+      newLines = [];
       state = IDLE_STATE;
-      for (const listener of [...listeners]) listener();
+      notify();
     },
   };
 }

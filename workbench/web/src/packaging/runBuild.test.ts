@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
+import { MAX_LINES_PER_WRITE } from './buildLog';
 import { BuildCancelledError, runBuild, type ProgressEntry } from './runBuild';
 
 const CACHE = '/home/tester/.cache/quillo';
@@ -111,6 +112,27 @@ describe('runBuild', () => {
     await progress('moving', 'info', 'late');
     expect(seen).not.toContain('late');
     expect(shell.listenerCount('build_progress')).toBe(0);
+  });
+
+  it.each([
+    ['every write succeeds', () => false],
+    ['an append fails: the next write rewrites the file whole', (n: number) => n === 2],
+  ])('keeps the log complete through a flood of lines with few writes: %s', async (_why, fails) => {
+    const lines = Array.from({ length: 10_000 }, (_, i) => `line ${i + 1}`);
+    runner = async (args) => {
+      await Promise.all(lines.map((line) => progress('building', 'stdout', line)));
+      await progress('moving', 'info', 'Verifying installer...');
+      return args.installerPath;
+    };
+    let writes = 0;
+    shell.failWhen((c, a) => c === 'fs.writeTextFile' && String(a.path) === LOG && fails(++writes));
+    await runBuild(canvas);
+    const logWrites = shell.calls.filter((c) => c.command === 'fs.writeTextFile' && String(c.args.path) === LOG);
+    expect(logWrites.length).toBeLessThan(lines.length / 10);
+    const largest = Math.max(...logWrites.map((w) => String(w.args.contents).split('\n').length - 1));
+    expect(largest).toBeLessThanOrEqual(MAX_LINES_PER_WRITE);
+    expect(logEntries().filter((e) => e[1] === 'stdout').map((e) => e[2])).toEqual(lines);
+    expect(logEntries().at(-1)?.[0]).toBe('success');
   });
 
   it('keeps only the latest build in the log', async () => {

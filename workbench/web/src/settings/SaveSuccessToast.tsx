@@ -37,7 +37,8 @@ export function SaveSuccessToast({ canvasName, onClose, onShare, onLibrary }: Sa
       aria-live="polite"
       tabIndex={-1}
       data-testid="save-toast"
-      className={cn('fixed bottom-4 right-4 z-40 w-72 rounded-2xl border border-edge bg-surface p-4 shadow-popover', FOCUS_RING)}
+      // Above the feedback button, which holds the bottom right corner.
+      className={cn('fixed bottom-20 right-4 z-40 w-72 rounded-2xl border border-edge bg-surface p-4 shadow-popover', FOCUS_RING)}
     >
       <div className="flex items-start gap-3">
         <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-full bg-teal-wash" aria-hidden="true">

@@ -32,23 +32,24 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   const { canvases, categories, activeFile, isEditing } = store;
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
+  // The sidebar's own state: a keystroke renders the sidebar, not the page around it.
+  const [search, setSearch] = useState('');
 
   // Every record of the library indexed for search while nobody waits, after the list is painted.
   useEffect(() => void indexInBackground(canvases), [canvases]);
 
-  const matching = useMemo(() => filterCanvases(canvases, categories, sidebar.search), [canvases, categories, sidebar.search]);
+  const matching = useMemo(() => filterCanvases(canvases, categories, search), [canvases, categories, search]);
   const rows = useMemo(
     () => listRows(matching as CanvasRecord[], categories, sidebar.flat, sidebar.collapsedGroups),
     [matching, categories, sidebar.flat, sidebar.collapsedGroups],
   );
-  const cardRows = useMemo(() => rows.filter((row): row is Extract<ListRow, { kind: 'card' }> => row.kind === 'card'), [rows]);
   const windowed = rows.length > WINDOWED_ABOVE;
   const offsets = useMemo(() => (windowed ? rowOffsets(rows, sidebar.colourRowId) : null), [windowed, rows, sidebar.colourRowId]);
   const [view, setView] = useState({ top: 0, height: 800 });
 
   // The latest values for the stable handlers the memoised cards receive.
-  const latest = useRef({ store, sidebar, matching, cardRows, offsets, onEdit });
-  latest.current = { store, sidebar, matching, cardRows, offsets, onEdit };
+  const latest = useRef({ store, sidebar, matching, rows, offsets, onEdit });
+  latest.current = { store, sidebar, matching, rows, offsets, onEdit };
 
   const pendingFocus = useRef<string | null>(null);
   const focusCardNow = (id: string) => {
@@ -61,33 +62,30 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   /** Focuses a shown card's first control, scrolling a windowed list to it first. */
   const focusCard = useCallback((id: string) => {
     if (focusCardNow(id)) return;
-    const { cardRows: shown, offsets: at } = latest.current;
+    const { rows: shown, offsets: at } = latest.current;
     const list = listRef.current;
     if (!at || !list) return;
-    const index = latestRowIndex(id);
-    if (index < 0 || !shown.some((row) => row.canvas.id === id)) return;
+    const index = shown.findIndex((row) => row.kind === 'card' && row.canvas.id === id);
+    if (index < 0) return;
     pendingFocus.current = id;
     list.scrollTop = at[index];
     setView({ top: list.scrollTop, height: list.clientHeight });
   }, []);
-  const rowsRef = useRef(rows);
-  rowsRef.current = rows;
-  const latestRowIndex = (id: string) => rowsRef.current.findIndex((row) => row.kind === 'card' && row.canvas.id === id);
   useLayoutEffect(() => {
     if (pendingFocus.current !== null && focusCardNow(pendingFocus.current)) pendingFocus.current = null;
   });
 
   // Another query shows its matches from the top: a list scrolled far down would otherwise
   // show the empty space below a shorter result.
-  const shownQuery = useRef(sidebar.search);
+  const shownQuery = useRef(search);
   useLayoutEffect(() => {
-    if (shownQuery.current === sidebar.search) return;
-    shownQuery.current = sidebar.search;
+    if (shownQuery.current === search) return;
+    shownQuery.current = search;
     const list = listRef.current;
     if (!list || list.scrollTop === 0) return;
     list.scrollTop = 0;
     setView((view) => ({ ...view, top: 0 }));
-  }, [sidebar.search]);
+  }, [search]);
 
   useEffect(() => {
     const list = listRef.current;
@@ -172,7 +170,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     const card = (event.target as HTMLElement).closest<HTMLElement>('[data-card-id]');
     if (!card) return;
     const id = card.dataset.cardId!;
-    const order = cardRows.map((row) => row.canvas);
+    const order = shownCards(rows);
     const index = order.findIndex((canvas) => canvas.id === id);
     if (index < 0) return;
     const renaming = sidebar.renamingCanvasId === id;
@@ -249,7 +247,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   };
 
   const total = canvases.length;
-  const counter = searchCounter(sidebar.search, matching.length, total);
+  const counter = searchCounter(search, matching.length, total);
   const packageAvailable = Boolean(activeFile) && !isEditing;
   const shownTab = isBuilding ? 'package' : sidebar.tab === 'package' && packageAvailable ? 'package' : 'library';
 
@@ -263,7 +261,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   } else if (matching.length === 0) {
     list = (
       <p className="px-2 py-4 text-sm text-ink-soft">
-        No matches for <span className="font-semibold">{sidebar.search}</span>. Press{' '}
+        No matches for <span className="font-semibold">{search}</span>. Press{' '}
         <kbd className="rounded border border-edge bg-surface px-1 font-sans text-xs">Esc</kbd> to clear.
       </p>
     );
@@ -309,14 +307,14 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
             <input
               ref={searchRef}
               type="search"
-              value={sidebar.search}
+              value={search}
               placeholder="Search projects (name, code, category)"
               aria-label="Search projects"
-              onChange={(event) => sidebar.setSearch(event.target.value)}
+              onChange={(event) => setSearch(event.target.value)}
               onKeyDown={(event) => {
-                if (event.key === 'Escape' && sidebar.search !== '') {
+                if (event.key === 'Escape' && search !== '') {
                   event.preventDefault();
-                  sidebar.setSearch('');
+                  setSearch('');
                 }
               }}
               className={cn('h-8 min-w-0 flex-1 rounded-lg border border-edge bg-surface px-2 text-xs text-ink placeholder:text-pencil', FOCUS_RING)}
@@ -382,6 +380,13 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
       )}
     </aside>
   );
+}
+
+/** The canvases of the card rows, in the order they are shown. */
+function shownCards(rows: readonly ListRow[]): CanvasRecord[] {
+  const cards: CanvasRecord[] = [];
+  for (const row of rows) if (row.kind === 'card') cards.push(row.canvas);
+  return cards;
 }
 
 function NewCategory({ store, sidebar }: { store: CanvasStore; sidebar: SidebarState }) {

@@ -16,6 +16,21 @@ export const ROW_HEIGHTS = {
   newCategory: 48,
 } as const;
 
+type CardRow = Extract<ListRow, { kind: 'card' }>;
+
+// One card row per record, kept while the record lives: a keystroke over a large library would
+// otherwise make a new row for every matching canvas.
+const cardRows = new WeakMap<CanvasRecord, CardRow>();
+
+function cardRow(canvas: CanvasRecord): CardRow {
+  let row = cardRows.get(canvas);
+  if (!row) {
+    row = { kind: 'card', key: canvas.id, canvas };
+    cardRows.set(canvas, row);
+  }
+  return row;
+}
+
 /** The rows the list shows, top to bottom: the mode button, then the cards flat or grouped. */
 export function listRows(
   matching: readonly CanvasRecord[],
@@ -25,13 +40,13 @@ export function listRows(
 ): ListRow[] {
   const rows: ListRow[] = [{ kind: 'mode', key: 'mode' }];
   if (flat) {
-    for (const canvas of matching) rows.push({ kind: 'card', key: canvas.id, canvas });
+    for (const canvas of matching) rows.push(cardRow(canvas));
     return rows;
   }
   for (const group of groupCanvasesByCategory(matching, categories)) {
     const open = !collapsedGroups.has(group.category.id);
     rows.push({ kind: 'group', key: `group:${group.category.id}`, group, open });
-    if (open) for (const canvas of group.canvases) rows.push({ kind: 'card', key: canvas.id, canvas });
+    if (open) for (const canvas of group.canvases) rows.push(cardRow(canvas));
   }
   rows.push({ kind: 'newCategory', key: 'new-category' });
   return rows;
@@ -63,7 +78,7 @@ export function rowOffsets(rows: readonly ListRow[], colourRowId: string | null)
 }
 
 /** The index range [first, last) of rows that meet the window, widened by `overscan` rows. */
-export function visibleRange(offsets: readonly number[], top: number, height: number, overscan = 6): [number, number] {
+export function visibleRange(offsets: readonly number[], top: number, height: number, overscan = 3): [number, number] {
   const count = offsets.length - 1;
   let lo = 0;
   let hi = count;

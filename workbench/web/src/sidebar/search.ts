@@ -1,6 +1,6 @@
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
-import { querySignature, textMatches } from './searchIndex';
+import { compileQuery, textMatches } from './searchIndex';
 
 type Searchable = Pick<CanvasRecord, 'name' | 'code' | 'categoryId'>;
 
@@ -14,19 +14,25 @@ let last: { canvases: readonly unknown[]; categories: readonly Category[]; query
 
 /**
  * The canvases whose name, code or category name contains the query, in library order.
- * An empty query gives the list itself.
+ * An empty query gives the list itself, and so does one that every canvas matches; the same
+ * query over the same library gives the same list again.
  */
 export function filterCanvases<T extends Searchable>(canvases: readonly T[], categories: readonly Category[], text: string): readonly T[] {
   const query = searchQuery(text);
   if (query === '') return canvases;
+  const same = last !== null && last.canvases === canvases && last.categories === categories;
+  if (same && last!.query === query) return last!.result as readonly T[];
   // A query containing the last one matches a part of what that one matched.
-  const within =
-    last && last.canvases === canvases && last.categories === categories && query.includes(last.query) ? (last.result as readonly T[]) : canvases;
-  const matchingCategories = new Set(categories.filter((c) => c.name.toLowerCase().includes(query)).map((c) => c.id));
-  const bits = querySignature(query);
-  const result = within.filter(
-    (canvas) => (canvas.categoryId !== null && matchingCategories.has(canvas.categoryId)) || textMatches(canvas, query, bits),
-  );
+  const within = same && query.includes(last!.query) ? (last!.result as readonly T[]) : canvases;
+  const matchingCategories = new Set<string>();
+  for (const category of categories) if (category.name.toLowerCase().includes(query)) matchingCategories.add(category.id);
+  const compiled = compileQuery(query);
+  const found: T[] = [];
+  for (const canvas of within) {
+    if ((canvas.categoryId !== null && matchingCategories.has(canvas.categoryId)) || textMatches(canvas, compiled)) found.push(canvas);
+  }
+  // Unchanged lists keep their identity, so nothing computed from them is done again.
+  const result = found.length === within.length ? within : found;
   last = { canvases, categories, query, result };
   return result;
 }

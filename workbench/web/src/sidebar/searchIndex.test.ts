@@ -1,22 +1,75 @@
 import { describe, expect, it } from 'vitest';
-import { filterCanvases } from './search';
-import { querySignature, textMatches } from './searchIndex';
+import { filterCanvases, searchQuery } from './search';
+import { compileQuery, indexRecord, textMatches } from './searchIndex';
 
 const texts = [
   'export default function Budget() { return <h1>Budget €</h1>; }',
   '<!doctype html><title>Grüße</title><p>Café ✓</p>',
   'const ratio = a / b; // 50%',
+  // Characters whose lower case is longer, crosses into ASCII, or lies outside the BMP.
+  'KELVIN: 5 \u212a, İstanbul',
+  'ſtraße ẞ ΟΔΟΣ',
+  '𐐀 deseret',
+  'a.b*c(d)[e]{f}|g^h$i\\j/k?l+m',
   '',
 ];
-const queries = ['budget', 'get()', 'grüße', 'café ✓', '€', '50%', 'a / b', 'zz', 'h1>b', 'ratio = a', 'x', '</'];
+const queries = [
+  'budget',
+  'get()',
+  'grüße',
+  'café ✓',
+  '€',
+  '50%',
+  'a / b',
+  'zz',
+  'h1>b',
+  'ratio = a',
+  'x',
+  '</',
+  'k',
+  '5 k',
+  'kelvin',
+  searchQuery('İstanbul'),
+  'istanbul',
+  'i',
+  'stra',
+  'ss',
+  'ß',
+  'οδοσ',
+  'οδος',
+  '𐐨',
+  '𐐨 d',
+  'b*c(d)[e]{f}|g^h$i\\j/k?l+m',
+  '.',
+];
 
 describe('the search index', () => {
-  it.each(queries)('finds %j exactly where the text holds it', (query) => {
+  it.each(queries)('finds %j exactly where the lower-cased text holds it, indexed or not', (query) => {
+    const compiled = compileQuery(query);
     for (const code of texts) {
       const record = { name: 'Canvas.jsx', code };
       const expected = 'canvas.jsx'.includes(query) || code.toLowerCase().includes(query);
-      expect(textMatches(record, query, querySignature(query)), code).toBe(expected);
+      expect(textMatches(record, compiled), `${code} before indexing`).toBe(expected);
+      indexRecord(record);
+      expect(textMatches(record, compiled), `${code} indexed`).toBe(expected);
     }
+  });
+
+  it('passes over an indexed record that cannot match without reading its code', () => {
+    let reads = 0;
+    const code = 'export default function Budget() { return <h1>Budget</h1>; }';
+    const record = {
+      name: 'Budget.jsx',
+      get code() {
+        reads++;
+        return code;
+      },
+    };
+    indexRecord(record);
+    reads = 0;
+    expect(textMatches(record, compileQuery('pomodoro'))).toBe(false);
+    expect(reads).toBe(0);
+    expect(textMatches(record, compileQuery('<h1>'))).toBe(true);
   });
 
   it('narrows while typing on and widens again when the query is shortened', () => {
@@ -33,5 +86,17 @@ describe('the search index', () => {
     // A changed record is a new record: its own text counts.
     const changed = [list[0], { ...list[1], name: 'Budget too.jsx' }, list[2]];
     expect(filterCanvases(changed, [], 'budget').map((c) => c.id)).toEqual(['1', '2']);
+  });
+
+  it('gives the list itself when every canvas matches, and the same list for the same query', () => {
+    const list = [
+      { id: '1', name: 'A.jsx', code: 'x', categoryId: null },
+      { id: '2', name: 'B.jsx', code: 'x', categoryId: null },
+    ];
+    const categories = [{ id: 'c', name: 'Letters', tint: 'sky' as const }];
+    expect(filterCanvases(list, categories, 'x')).toBe(list);
+    const first = filterCanvases(list, categories, 'a.');
+    expect(first.map((c) => c.id)).toEqual(['1']);
+    expect(filterCanvases(list, categories, ' A. ')).toBe(first);
   });
 });

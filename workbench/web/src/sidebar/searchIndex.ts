@@ -1,13 +1,20 @@
 /**
- * The library's search index: per canvas record, its lower-cased name and code and a
- * 4096-bit signature of the characters and character pairs they hold. A query is first tested
- * against the signatures, so most canvases that cannot match are passed over without reading
- * their code; only the rest are searched for the query itself. The result is exact.
+ * The library's search index: per canvas record, its lower-cased name and a signature of its
+ * text, a bit array holding one hashed bit for every character, pair and triple of neighbours
+ * (letters lower-cased, every non-ASCII code unit counted as one and the same unit). A text that
+ * contains the query has every bit of the query's own grams, so most records that cannot match
+ * are passed over without reading their code; the rest are searched for the query itself. The
+ * result is exact: a record without an entry yet is simply searched.
+ *
+ * No lower-cased copy of the code is kept: an ASCII query is found with a case-insensitive
+ * pattern on the code as it is, which finds exactly what the lower-cased code would hold,
+ * except for the two characters that lower-case into ASCII letters ("İ" and the Kelvin sign);
+ * a code holding one of those, and a query with other characters, are lower-cased when searched.
  *
  * Records are never changed in place (a change makes a new record), so entries are kept per
  * record object: a changed record gets a new entry, a dropped one is collected with it. The
  * whole library is indexed once after the list is painted, in slices that leave the page
- * responsive; a record searched before its turn is indexed on the spot.
+ * responsive.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
 
@@ -18,75 +25,190 @@ export interface Searchable {
 
 interface Entry {
   name: string;
-  code: string;
-  signature: Uint32Array;
+  /** Exactly which ASCII characters the lower-cased name and code hold: 128 bits. */
+  ascii: Int32Array;
+  /** The signature's index bits are the top `32 - shift` bits of a gram's hash. */
+  shift: number;
+  signature: Int32Array;
+  /** The text holds a character that lower-cases into an ASCII letter. */
+  foldsIntoAscii: boolean;
 }
 
-const SIGNATURE_WORDS = 128;
-const SIGNATURE_MASK = SIGNATURE_WORDS * 32 - 1;
+/** A query prepared for testing many records. */
+export interface CompiledQuery {
+  /** Trimmed and lower-cased. */
+  text: string;
+  /** Hashes of the query's grams, the rarest kind (triples) first. */
+  hashes: Int32Array;
+  /** Case-insensitive pattern of an ASCII query; null for any other. */
+  pattern: RegExp | null;
+  /** The query is one ASCII character: the entries answer it exactly. */
+  asciiCharacter: number;
+  /** The query has a letter that "İ" or the Kelvin sign lower-cases into. */
+  meetsFolding: boolean;
+}
 
 const entries = new WeakMap<object, Entry>();
 
-// One bit per character and one per pair of neighbours, both hashed into the same space.
-const charBit = (c: number) => (Math.imul(c, 0x9e3779b1) >>> 20) & SIGNATURE_MASK;
-const pairBit = (a: number, b: number) => (Math.imul(Math.imul(a, 31) + b, 0x85ebca77) >>> 20) & SIGNATURE_MASK;
+const NON_ASCII = 0x80;
+const DOTTED_CAPITAL_I = 0x130; // lower-cases to "i" and a combining dot
+const KELVIN_SIGN = 0x212a; // lower-cases to "k"
+const HASH = 0x9e3779b1;
+const PAIR = 1 << 24;
+const TRIPLE = 2 << 24;
+const MIN_BITS_LOG = 8;
+const MAX_BITS_LOG = 16;
 
-function addText(signature: Uint32Array, text: string): void {
-  let previous = -1;
+/**
+ * Calls `add` with the key of every gram of the lower-cased `text`, folded as the signatures
+ * fold it; returns true when the text holds "İ" or the Kelvin sign.
+ */
+function foldedGrams(text: string, add: (key: number) => void): boolean {
+  let a = -1;
+  let b = -1;
+  let folds = false;
+  const unit = (u: number) => {
+    add(u);
+    if (b >= 0) add(PAIR | (b << 8) | u);
+    if (a >= 0) add(TRIPLE | (a << 16) | (b << 8) | u);
+    a = b;
+    b = u;
+  };
   for (let i = 0; i < text.length; i++) {
     const c = text.charCodeAt(i);
-    const one = charBit(c);
-    signature[one >>> 5] |= 1 << (one & 31);
-    if (previous >= 0) {
-      const two = pairBit(previous, c);
-      signature[two >>> 5] |= 1 << (two & 31);
-    }
-    previous = c;
+    if (c < NON_ASCII) unit(c >= 65 && c <= 90 ? c + 32 : c);
+    else if (c === DOTTED_CAPITAL_I) {
+      folds = true;
+      unit(105);
+      unit(NON_ASCII);
+    } else if (c === KELVIN_SIGN) {
+      folds = true;
+      unit(107);
+    } else unit(NON_ASCII);
   }
+  return folds;
 }
 
-/** The bits a text containing `query` must have (character pairs inside the query). */
-export function querySignature(query: string): number[] {
-  const bits = new Set<number>();
-  for (let i = 0; i < query.length; i++) {
-    const c = query.charCodeAt(i);
-    bits.add(charBit(c));
-    if (i > 0) bits.add(pairBit(query.charCodeAt(i - 1), c));
-  }
-  return [...bits];
-}
+const hashOf = (key: number) => Math.imul(key, HASH);
 
 function entryOf(record: Searchable): Entry {
   let entry = entries.get(record);
   if (!entry) {
-    const name = typeof record.name === 'string' ? record.name.toLowerCase() : '';
-    const code = typeof record.code === 'string' ? record.code.toLowerCase() : '';
-    const signature = new Uint32Array(SIGNATURE_WORDS);
-    addText(signature, name);
-    // Name and code are searched apart, so a pair across the join must not count.
-    addText(signature, code);
-    entry = { name, code, signature };
+    const name = typeof record.name === 'string' ? record.name : '';
+    const code = typeof record.code === 'string' ? record.code : '';
+    // About one bit per character keeps an eighth of the bits set for code.
+    let log = MIN_BITS_LOG;
+    while (log < MAX_BITS_LOG && 1 << log < name.length + code.length) log++;
+    const shift = 32 - log;
+    const signature = new Int32Array(1 << (log - 5));
+    const ascii = new Int32Array(4);
+    const add = (key: number) => {
+      if (key < NON_ASCII) ascii[key >>> 5] |= 1 << (key & 31);
+      const bit = hashOf(key) >>> shift;
+      signature[bit >>> 5] |= 1 << (bit & 31);
+    };
+    // Name and code are searched apart, so grams across the join are not wanted.
+    const nameFolds = foldedGrams(name, add);
+    const codeFolds = foldedGrams(code, add);
+    entry = { name: name.toLowerCase(), ascii, shift, signature, foldsIntoAscii: nameFolds || codeFolds };
     entries.set(record, entry);
   }
   return entry;
 }
 
-/** True when the record's name or code contains `query` (lower-cased, with its signature bits). */
-export function textMatches(record: Searchable, query: string, bits: readonly number[]): boolean {
-  const entry = entryOf(record);
-  const signature = entry.signature;
-  for (const bit of bits) if ((signature[bit >>> 5] & (1 << (bit & 31))) === 0) return false;
-  return entry.name.includes(query) || entry.code.includes(query);
+const ASCII_ONLY = /^[\x00-\x7f]*$/;
+const REGEXP_SPECIAL = /[\\^$.*+?()[\]{}|/]/g;
+const FOLDING_CHARACTERS = /[\u0130\u212a]/;
+
+/** Prepares a trimmed, lower-cased query for `textMatches`. */
+export function compileQuery(text: string): CompiledQuery {
+  const keys = new Set<number>();
+  foldedGrams(text, (key) => keys.add(key));
+  // Triples rule out most records, single characters the fewest: test them first.
+  const ordered = [...keys].sort((x, y) => y - x);
+  const ascii = ASCII_ONLY.test(text);
+  return {
+    text,
+    hashes: Int32Array.from(ordered, hashOf),
+    pattern: ascii ? new RegExp(text.replace(REGEXP_SPECIAL, '\\$&'), 'i') : null,
+    asciiCharacter: ascii && text.length === 1 ? text.charCodeAt(0) : -1,
+    meetsFolding: /[ik]/.test(text),
+  };
 }
+
+function codeContains(code: string, query: CompiledQuery, folds: () => boolean): boolean {
+  if (query.pattern) {
+    if (query.pattern.test(code)) return true;
+    if (!query.meetsFolding || !folds()) return false;
+  }
+  return code.toLowerCase().includes(query.text);
+}
+
+/** True when the record's name or code, lower-cased, contains the query. */
+export function textMatches(record: Searchable, query: CompiledQuery): boolean {
+  const entry = entries.get(record);
+  if (!entry) {
+    const name = typeof record.name === 'string' ? record.name.toLowerCase() : '';
+    if (name.includes(query.text)) return true;
+    const code = codeOf(record);
+    return codeContains(code, query, () => FOLDING_CHARACTERS.test(code));
+  }
+  const c = query.asciiCharacter;
+  // Folded units are the lower-cased text's own ASCII characters, so this answer is exact.
+  if (c >= 0) return (entry.ascii[c >>> 5] & (1 << (c & 31))) !== 0;
+  const { signature, shift } = entry;
+  const hashes = query.hashes;
+  for (let i = 0; i < hashes.length; i++) {
+    const bit = hashes[i] >>> shift;
+    if ((signature[bit >>> 5] & (1 << (bit & 31))) === 0) return false;
+  }
+  return entry.name.includes(query.text) || codeContains(codeOf(record), query, () => entry.foldsIntoAscii);
+}
+
+const codeOf = (record: Searchable) => (typeof record.code === 'string' ? record.code : '');
 
 /** True when the record has its entry already. */
 export function isIndexed(record: Searchable): boolean {
   return entries.has(record);
 }
 
-const SLICE_MS = 8;
+/** Indexes one record now (a record searched before its turn needs none: it is just read). */
+export function indexRecord(record: Searchable): void {
+  entryOf(record);
+}
+
+/**
+ * Runs the matcher over the library once per page, for a character, a pair and a query that no
+ * code holds, so that the first keystroke after a start does not run it cold.
+ */
+let warmed = false;
+/** A shorter library is searched quickly even by cold code. */
+const WARM_UP_FROM = 1000;
+function warmUp(records: readonly Searchable[]): void {
+  if (warmed || records.length < WARM_UP_FROM) return;
+  warmed = true;
+  for (const query of [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')]) for (const record of records) textMatches(record, query);
+}
+
+/** A slice short enough that a key pressed meanwhile waits for it unnoticed. */
+const SLICE_MS = 4;
 let queued: readonly Searchable[] | null = null;
 let running = false;
+
+// A message to oneself is the quickest way to let other tasks run between slices (timers are
+// clamped to a few milliseconds when they nest).
+function yieldToPage(next: () => void): void {
+  if (typeof MessageChannel !== 'function') {
+    setTimeout(next, 0);
+    return;
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    next();
+  };
+  channel.port2.postMessage(null);
+}
 
 /**
  * Indexes the records that have no entry yet, after the list is painted and in slices of a few
@@ -109,11 +231,12 @@ export function indexInBackground(records: readonly Searchable[]): Promise<void>
           const end = performance.now() + SLICE_MS;
           while (next < list.length && performance.now() < end) entryOf(list[next++]);
           if (next < list.length || queued !== list) {
-            setTimeout(slice, 0);
+            yieldToPage(slice);
             return;
           }
           running = false;
           queued = null;
+          warmUp(list);
           resolve();
         };
         slice();

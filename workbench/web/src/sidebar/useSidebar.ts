@@ -4,14 +4,15 @@ import { readSidebarCollapsed, writeSidebarCollapsed } from './collapsedFlag';
 
 export type SidebarTab = 'library' | 'package';
 
-/** The sidebar's page-lifetime state; only the collapsed flag is stored. */
+/**
+ * The sidebar's page-lifetime state; only the collapsed flag is stored. The search text is the
+ * sidebar's own (`Sidebar`), so that a keystroke renders the sidebar and not the whole page.
+ */
 export interface SidebarState {
   collapsed: boolean;
   setCollapsed(collapsed: boolean): void;
   tab: SidebarTab;
   setTab(tab: SidebarTab): void;
-  search: string;
-  setSearch(text: string): void;
   flat: boolean;
   setFlat(flat: boolean): void;
   collapsedGroups: ReadonlySet<string>;
@@ -37,7 +38,6 @@ export interface SidebarState {
 export function useSidebar(activeId: string | null): SidebarState {
   const [collapsed, setCollapsedState] = useState(readSidebarCollapsed);
   const [tab, setTab] = useState<SidebarTab>('library');
-  const [search, setSearch] = useState('');
   const [flat, setFlat] = useState(false);
   const [collapsedGroups, setCollapsedGroups] = useState<ReadonlySet<string>>(() => new Set());
   const [renamingCategoryId, setRenamingCategoryId] = useState<string | null>(null);
@@ -74,8 +74,6 @@ export function useSidebar(activeId: string | null): SidebarState {
     setCollapsed,
     tab,
     setTab,
-    search,
-    setSearch,
     flat,
     setFlat,
     collapsedGroups,

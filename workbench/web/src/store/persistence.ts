@@ -6,6 +6,7 @@
 import { clearEditorDraft, loadCanvasList, loadEditorDraft, saveCanvasList, saveEditorDraft } from '../library/canvasStorage';
 import { loadCategories, saveCategories } from '../library/categories';
 import { createProjectSync, type ProjectSync } from '../library/projectFolderSync';
+import { afterNextPaint } from '../startup/startOrder';
 import type { InitialWorkspace, WorkspaceChange, WorkspaceModel, WorkspaceState } from './workspaceModel';
 
 /** The workspace as browser storage holds it; never fails. */
@@ -44,18 +45,38 @@ export function persistWorkspace(model: WorkspaceModel, sync: ProjectSync = crea
   saveDraft(first);
   sync.requestPass(first.canvases, first.categories);
 
+  // The list taken over from the folder is stored once the page has shown it: the files hold
+  // it already, and a big list takes a while to write.
+  let cancelDeferredSave: (() => void) | null = null;
+  const cancelDeferred = () => {
+    cancelDeferredSave?.();
+    cancelDeferredSave = null;
+  };
+
   const onChange = ({ previous, next, fromFolder }: WorkspaceChange) => {
     if (next.canvases !== previous.canvases) {
-      // The folder's state is what the files hold already.
-      if (!fromFolder) sync.noteChange(previous.canvases, next.canvases);
-      saveList(next);
+      cancelDeferred();
+      if (fromFolder) {
+        // The folder's state is what the files hold already: nothing to journal.
+        cancelDeferredSave = afterNextPaint(() => {
+          cancelDeferredSave = null;
+          saveList(model.getState());
+        });
+      } else {
+        sync.noteChange(previous.canvases, next.canvases);
+        saveList(next);
+      }
     }
     if (next.categories !== previous.categories) saveCategories(next.categories);
     // Category names and tints are written into the canvas files.
     if (next.canvases !== previous.canvases || next.categories !== previous.categories) sync.requestPass(next.canvases, next.categories);
     if (next.editCode !== previous.editCode || next.isEditing !== previous.isEditing) saveDraft(next);
   };
-  const stop = model.subscribe(onChange);
+  const unsubscribe = model.subscribe(onChange);
+  const stop = () => {
+    unsubscribe();
+    cancelDeferred();
+  };
 
   let merging: Promise<void> | null = null;
   return {

@@ -24,7 +24,8 @@ afterEach(() => shell.uninstall());
 async function freshPage() {
   const { useCanvasStore } = await import('./useCanvasStore');
   const { whenLibraryPainted, libraryPainted } = await import('../startup/startOrder');
-  return { useCanvasStore, whenLibraryPainted, libraryPainted };
+  const { startEarlyFolderRead } = await import('../startup/earlyFolderRead');
+  return { useCanvasStore, whenLibraryPainted, libraryPainted, startEarlyFolderRead };
 }
 
 describe('start order', () => {
@@ -48,5 +49,17 @@ describe('start order', () => {
     release();
     await page.whenLibraryPainted();
     expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']);
+  });
+
+  it('merges the folder read that the page started as it loaded, reading the folder once', async () => {
+    const page = await freshPage();
+    page.startEarlyFolderRead();
+    await waitFor(() => expect(shell.calls.some((c) => c.command === 'fs.readTextFiles')).toBe(true));
+    // A file written after the read started is not in it: the merge took that read.
+    shell.writeFile(`${PROJECTS}/g.zoqapp`, JSON.stringify({ schema: 'quillo-desk/canvas@1', id: '8', name: 'later.jsx', code: 'g' }));
+    const hook = renderHook(() => page.useCanvasStore());
+    await page.whenLibraryPainted();
+    expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']);
+    expect(shell.calls.filter((c) => c.command === 'fs.readTextFiles')).toHaveLength(1);
   });
 });

@@ -87,7 +87,8 @@ describe('start', () => {
     await waitFor(() => expect(store(hook).canvases.map((c) => c.name)).toEqual(['from folder.jsx']));
     const travel = store(hook).categories.find((c) => c.name === 'Travel')!;
     expect(store(hook).canvases[0].categoryId).toBe(travel.id);
-    expect(JSON.parse(localStorage.getItem(CANVAS_LIST_KEY)!)[0].name).toBe('from folder.jsx');
+    // Stored once the merged list has been shown.
+    await waitFor(() => expect(JSON.parse(localStorage.getItem(CANVAS_LIST_KEY)!)[0].name).toBe('from folder.jsx'));
   });
 });
 

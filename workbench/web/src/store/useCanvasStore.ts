@@ -8,6 +8,8 @@ import type { SharedCanvas } from '../library/canvasFile';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
 import type { PackagingSettings } from '../packaging/packagingSettings';
+import { createProjectSync } from '../library/projectFolderSync';
+import { takeEarlyFolderRead } from '../startup/earlyFolderRead';
 import { afterNextPaint, markLibraryPainted } from '../startup/startOrder';
 import { ensureImports as defaultEnsureImports } from '../utils/ensureImports';
 import { exportCanvas } from './fileExport';
@@ -61,7 +63,8 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
 
   const [{ model, persistence }] = useState<Workspace>(() => {
     const created = createWorkspaceModel(readStoredWorkspace(), { ensureImports: () => ensureImportsRef.current });
-    return { model: created, persistence: persistWorkspace(created) };
+    // The merge takes the folder read that the page started as it loaded, when there is one.
+    return { model: created, persistence: persistWorkspace(created, createProjectSync({ firstRead: takeEarlyFolderRead() })) };
   });
   const state = useSyncExternalStore(model.subscribe, model.getState);
 
