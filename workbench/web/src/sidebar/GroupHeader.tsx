@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import cn from 'classnames';
 import { ChevronDown } from 'lucide-react';
 import { CATEGORY_TINTS, UNCATEGORIZED_ID, tintStyle, type CanvasGroup } from '../library/categories';
@@ -20,7 +21,8 @@ export interface GroupHeaderProps {
 
 const SMALL = cn('rounded-md px-1 text-[11px] font-medium text-ink-soft transition-colors hover:text-primary', FOCUS_RING);
 
-export function GroupHeader({ group, open, renaming, colourOpen, ...on }: GroupHeaderProps) {
+/** A category's header in the list; memoised like the cards, so a keystroke that keeps the groups renders none. */
+export const GroupHeader = memo(function GroupHeader({ group, open, renaming, colourOpen, ...on }: GroupHeaderProps) {
   const { category } = group;
   const real = category.id !== UNCATEGORIZED_ID;
   const name = category.name;
@@ -82,4 +84,4 @@ export function GroupHeader({ group, open, renaming, colourOpen, ...on }: GroupH
       )}
     </div>
   );
-}
+});

@@ -178,10 +178,15 @@ export function indexRecord(record: Searchable): void {
 }
 
 /**
- * Runs the matcher over the library once, for a character, a pair and a query that no code
- * holds, so that the first keystroke after a start does not run it cold.
+ * Runs the matcher over the library once per page, for a character, a pair and a query that no
+ * code holds, so that the first keystroke after a start does not run it cold.
  */
+let warmed = false;
+/** A shorter library is searched quickly even by cold code. */
+const WARM_UP_FROM = 1000;
 function warmUp(records: readonly Searchable[]): void {
+  if (warmed || records.length < WARM_UP_FROM) return;
+  warmed = true;
   for (const query of [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')]) for (const record of records) textMatches(record, query);
 }
 
