@@ -157,10 +157,10 @@ for (const [name, xs] of Object.entries(results)) {
 }
 if (results.workbench && results.hello) {
   const hello = stats(results.hello.map((x) => x.paint)).median;
-  console.log(`ratio workbench / hello, first paint: ${(stats(results.workbench.map((x) => x.paint)).median / hello).toFixed(2)}`);
-  if (canvases > 0) console.log(`ratio workbench list painted / hello first paint: ${(stats(results.workbench.map((x) => x.list)).median / hello).toFixed(2)}`);
+  console.log(`ratio workbench / hello, first paint: ${(stats(results.workbench.map((x) => x.paint)).median / hello).toFixed(2)} (goal <= 1.2)`);
+  if (canvases > 0) console.log(`ratio workbench list painted / hello first paint: ${(stats(results.workbench.map((x) => x.list)).median / hello).toFixed(2)} (goal <= 1.2)`);
 }
 if (results.app && results.hello) {
   const ratio = stats(results.app.map((x) => x.paint)).median / stats(results.hello.map((x) => x.paint)).median;
-  console.log(`ratio app / hello, first paint: ${ratio.toFixed(2)}`);
+  console.log(`ratio app / hello, first paint: ${ratio.toFixed(2)} (goal <= 1.2)`);
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark (bench/) against the built programs and ends with each ratio and its goal.
-#   scripts/bench.sh [name ...]   only the named ones (startup, library, render, bridge,
+#   scripts/bench.sh [name ...]   only the named ones (startup, startup-stored, library, render, bridge,
 #                                 workbench-render, packaging, build-runner)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +9,8 @@ scripts/build.sh >/dev/null
 export QUILLO_BUILD_DIR="$PWD/build"
 
 declare -A BENCHES=(
-  [startup]="node bench/startup.mjs"
+  [startup]="node bench/startup.mjs --canvases 1000"
+  [startup-stored]="env BENCH_ONLY=workbench,hello node bench/startup.mjs --canvases 1000 --stored"
   [library]="node bench/workspace-library.mjs"
   [render]="node bench/pipeline-render-webview.mjs"
   [bridge]="node bench/bridge-render.mjs"
@@ -17,7 +18,7 @@ declare -A BENCHES=(
   [packaging]="node bench/packaging-build.mjs"
   [build-runner]="node bench/build-runner.mjs"
 )
-ORDER=(startup library render bridge workbench-render packaging build-runner)
+ORDER=(startup startup-stored library render bridge workbench-render packaging build-runner)
 [ $# -gt 0 ] && ORDER=("$@")
 
 out=$(mktemp); trap 'rm -f "$out"' EXIT
