@@ -105,7 +105,8 @@ describe('a canvas that never returns', () => {
     const stoppedAt = Date.now();
     // The shell ended the web process; the page loaded again is told why and calls the shell.
     await waitForPageLog(log, new RegExp(`^2 event web-process-restarted \\{"reason":"${reason}"\\}$`), 30_000);
-    await waitForPageLog(log, /^2 call /, 15_000);
+    // It has heard the shell (it asks once it listens): the stopped canvas is known to it.
+    await waitForPageLog(log, /^2 call path\.sep$/, 15_000);
     console.log(`${reason}: the workbench answered again ${((Date.now() - stoppedAt) / 1000).toFixed(1)} s after the canvas was run`);
 
     // The WebDriver session ended with the web process: the user starts the program again.
