@@ -1,18 +1,12 @@
 // Canvases apart in the real window: a canvas that leaves listeners behind (on its frame page,
 // and from its nested HTML frame on that page) sees nothing of the next canvas shown after a
 // sidebar switch, neither its storage snapshot nor its data, and cannot write into its storage.
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 // Listens on its own (nested) window and on the frame page above it; tells the top page about
 // every storage or render message it catches and tries to write into whatever storage is there.

@@ -2,18 +2,12 @@
 // a canvas frame page (quillo://canvas) inside the workbench page, as a rendered canvas does.
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { waitForPageLog } from './lib/pageLog';
-import { endTest, enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { enterCanvasFrame, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 type Browser = WebdriverIO.Browser;
 

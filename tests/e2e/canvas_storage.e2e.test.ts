@@ -1,18 +1,12 @@
 // Per-canvas storage in the real web view (WebKitGTK): the canvas frame lives on quillo://canvas/,
 // whose storage the web view keeps for the session only, so the workbench page keeps the data.
 // An HTML canvas stores a value in both mechanisms; after a restart the value is back.
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 const CANVAS = `<!DOCTYPE html>
 <html><body><pre id="out">running</pre><script>
@@ -26,7 +20,6 @@ const CANVAS = `<!DOCTYPE html>
   document.getElementById('out').textContent = JSON.stringify(r);
 })().catch((e) => { document.getElementById('out').textContent = 'error ' + e.name + ': ' + e.message; });
 </script></body></html>`;
-
 
 /** The report of the canvas in the nested HTML frame of the workbench's canvas frame. */
 /** Runs `fn` in the workbench's canvas frame page (quillo://canvas/). */

@@ -5,7 +5,7 @@ import path from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { FEEDBACK_LOCAL_SERVER_URL } from '@quillo/feedback/settings';
 import { startLocalServerStandIn, type LocalServerStandIn } from '@quillo/feedback/testing/localServerStandIn';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
@@ -25,9 +25,6 @@ beforeEach(async () => {
   await (await program.browser.$('button[aria-label="Send feedback"]')).waitForDisplayed({ timeout: 30_000 });
 });
 afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
   server.reports.length = 0;
   server.requests.length = 0;
   server.planStatus.clear();

@@ -2,17 +2,12 @@
 // file, import it into another canvas, whose next render starts from the restored data.
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
-});
 
 const report = (write: boolean) => `<!DOCTYPE html>
 <html><body><pre id="out">running</pre><script>

@@ -3,8 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 const PNG = Buffer.from(
@@ -15,11 +15,6 @@ const screenshots = process.env.QUILLO_E2E_SCREENSHOTS;
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
-});
 
 const byTestId = (browser: WebdriverIO.Browser, id: string) => browser.$(`[data-testid="${id}"]`);
 

@@ -1,16 +1,11 @@
 // Quick launch and the window-wide keys in the real window: pin a canvas, open it with
 // Ctrl+digit from another canvas, keep the pin over a restart.
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
-});
 
 const activeName = (browser: WebdriverIO.Browser) =>
   inPage<string | null>(browser, `() => document.querySelector('[role="option"][aria-selected="true"] button')?.getAttribute('title') ?? null`);

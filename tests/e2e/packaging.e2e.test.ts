@@ -3,9 +3,9 @@
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { bundlePackagingUnderTest, loadPageModule } from './lib/pageModule';
-import { buildDir, endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { buildDir, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 const resourceDir = path.join(buildDir, 'workbench');
@@ -22,11 +22,6 @@ let underTest: string;
 
 beforeAll(async () => {
   underTest = await bundlePackagingUnderTest();
-});
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
 });
 
 async function start(env: Record<string, string> = {}, box: Sandbox = makeSandbox()): Promise<Program> {

@@ -1,17 +1,11 @@
 // A component canvas rendered by the canvas frame in the real web view (WebKitGTK): the frame on
 // quillo://canvas/ under the workbench page, React, the compiler, the chart and icon libraries,
 // the shims, the local classnames copy and Tailwind all from the embedded files.
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 const COMPONENT = `import React, { useState } from 'react';
 import { LineChart, Line } from 'recharts';

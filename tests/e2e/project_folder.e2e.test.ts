@@ -6,18 +6,12 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync, existsSync, writeFileSync, mkdirSync, symlinkSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 const projectsDir = (s: Sandbox) => path.join(s.home, 'Documents', 'ZOQ Apps Projects');
 
@@ -51,7 +45,6 @@ const sameFiles = (s: Sandbox, expected: string[]) => () => JSON.stringify(proje
 async function storedNames(browser: WebdriverIO.Browser): Promise<string[]> {
   return inPage<string[]>(browser, `() => JSON.parse(localStorage.getItem('tovik_canvases_v2') || '[]').map((c) => c.name)`);
 }
-
 
 const budgetShareFile = JSON.stringify(
   {
@@ -234,8 +227,10 @@ describe('project folder', () => {
     });
     expect(names).toContain('Before.jsx');
     // The restart clears temporary files; its first pass leaves a file per canvas, each whole.
-    await until('a file per canvas', () => projectFiles(sandbox!).length === names.length);
-    expect(projectFiles(sandbox).every((name) => name.endsWith('.zoqapp'))).toBe(true);
+    await until('a file per canvas and no temporary file', () => {
+      const files = projectFiles(sandbox!);
+      return files.length === names.length && files.every((name) => name.endsWith('.zoqapp'));
+    });
     for (const name of projectFiles(sandbox)) expect(() => readProject(sandbox!, name)).not.toThrow();
   });
 });

@@ -3,12 +3,11 @@
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { bundlePackagingUnderTest, loadPageModule } from './lib/pageModule';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 import { invoke, solidPng } from './lib/runtimeApp';
-
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
@@ -16,11 +15,6 @@ let underTest: string;
 
 beforeAll(async () => {
   underTest = await bundlePackagingUnderTest();
-});
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
 });
 
 const CANVAS = `import { Star } from 'lucide-react';

@@ -3,19 +3,13 @@
 // stopped instead of running it again; the library stays whole and the other canvases render.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { waitForPageLog } from './lib/pageLog';
-import { endTest, inPage, makeSandbox, startProgram, workbenchPid, type Program, type Sandbox } from './lib/session';
+import { inPage, makeSandbox, startProgram, workbenchPid, type Program, type Sandbox } from './lib/session';
 import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 type Browser = WebdriverIO.Browser;
 

@@ -2,16 +2,11 @@
 // switch, the help menu's links and its diagnostic report; nothing of it returns after a restart.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = sandbox = undefined;
-});
 
 const stored = (browser: WebdriverIO.Browser, key: string) => inPage<string | null>(browser, '(k) => localStorage.getItem(k)', key);
 const byTestId = (browser: WebdriverIO.Browser, id: string) => browser.$(`[data-testid="${id}"]`);

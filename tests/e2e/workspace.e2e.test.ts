@@ -2,17 +2,11 @@
 // on the clipboard opens the editor, saving renders it in the canvas frame, and the library
 // survives a restart. Set QUILLO_SCREENSHOT_DIR to keep screenshots of the three states.
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
-import { endTest, inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { describe, expect, it } from 'vitest';
+import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  await endTest(program, sandbox);
-  program = undefined;
-  sandbox = undefined;
-});
 
 const HTML_PAGE = `<!doctype html><html><head><title>Hello</title></head>
 <body style="font-family:sans-serif"><h1 id="hello">Hello from a pasted page</h1></body></html>`;

@@ -14,6 +14,24 @@ export const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
 export const workbenchBinary = path.join(buildDir, 'workbench', 'quillo');
 export const runtimeBinary = path.join(buildDir, 'runtime', 'quillo_runtime');
 
+// What the running test started, ended after it (lib/endAfterEach.ts). What a file starts for
+// all its tests (in beforeAll) is the file's own to end.
+let testRunning = false;
+const startedByTest: (Sandbox | Program)[] = [];
+
+export function beginTest(): void {
+  testRunning = true;
+}
+
+/** Ends every program and removes every sandbox the test started, the latest first. */
+export async function endTestStarts(): Promise<void> {
+  testRunning = false;
+  for (const started of startedByTest.splice(0).reverse()) {
+    if ('close' in started) await started.close();
+    else started.remove();
+  }
+}
+
 export interface Sandbox {
   root: string;
   home: string;
@@ -35,7 +53,9 @@ export function makeSandbox(): Sandbox {
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
   // The web view's helper processes may still be finishing their caches when a test ends.
   const env = { ...dirs, MESA_SHADER_CACHE_DISABLE: 'true' };
-  return { root, home, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
+  const sandbox = { root, home, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }) };
+  if (testRunning) startedByTest.push(sandbox);
+  return sandbox;
 }
 
 async function freePort(): Promise<number> {
@@ -101,26 +121,25 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
         'webkitgtk:browserOptions': { binary, args },
       } as WebdriverIO.Capabilities,
     });
-    if (binary === workbenchBinary && welcome === 'dismiss') await dismissWelcome(browser);
-    return {
+    let closed: Promise<void> | undefined;
+    const program: Program = {
       browser,
       driver,
-      async close() {
-        await browser.deleteSession().catch(() => {});
-        driver.kill('SIGTERM');
-        await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
-      },
+      // Once only: a test may end its program itself before the end of the test does.
+      close: () =>
+        (closed ??= (async () => {
+          await browser.deleteSession().catch(() => {});
+          driver.kill('SIGTERM');
+          await new Promise((r) => (driver.exitCode !== null || driver.signalCode !== null ? r(null) : driver.once('exit', r)));
+        })()),
     };
+    if (testRunning) startedByTest.push(program);
+    if (binary === workbenchBinary && welcome === 'dismiss') await dismissWelcome(browser);
+    return program;
   } catch (e) {
     driver.kill('SIGKILL');
     throw new Error(`could not start ${binary} under WebKitWebDriver: ${String(e)}\n${driverLog}`, { cause: e });
   }
-}
-
-/** Ends a test's program, then removes its sandbox; either may be missing. */
-export async function endTest(program: Program | undefined, sandbox: Sandbox | undefined): Promise<void> {
-  await program?.close();
-  sandbox?.remove();
 }
 
 /** Runs `fn` in the page and returns its result; `fn` may return a Promise. */
