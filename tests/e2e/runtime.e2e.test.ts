@@ -1,39 +1,19 @@
 // The packaged-app runtime started beside a manifest: its profile folder, read_manifest, the
 // storage of two apps kept apart, and its narrow page API.
-import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { inPage, makeSandbox, type Program, type Sandbox } from './lib/session';
 import { invoke, makeApp, refusal, startApp } from './lib/runtimeApp';
 
-let programs: Program[] = [];
 let sandbox: Sandbox | undefined;
-
-afterEach(async () => {
-  for (const p of programs) await p.close();
-  programs = [];
-  // The web view's helper processes may still be writing their caches as the program ends.
-  if (sandbox) rmSync(sandbox.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
-  sandbox = undefined;
-});
-
-async function start(box: Sandbox, exe: string, env: Record<string, string> = {}): Promise<Program> {
-  const program = await startApp(box, exe, env);
-  programs.push(program);
-  return program;
-}
-
-async function stop(program: Program) {
-  await program.close();
-  programs = programs.filter((p) => p !== program);
-}
 
 describe('runtime beside a manifest', () => {
   it('uses the bundle id profile folder and answers read_manifest afresh, unchanged', async () => {
     sandbox = makeSandbox();
     const text = '{\n  "appName": "Notes",\n  "bundleId": " x.y.notes\\n"\n}\n';
     const exe = makeApp(sandbox, 'Notes', text);
-    const program = await start(sandbox, exe);
+    const program = await startApp(sandbox, exe);
     expect(await program.browser.getUrl()).toBe('quillo://app/index.html');
     expect(existsSync(path.join(sandbox.env.XDG_DATA_HOME, 'x.y.notes', 'EBWebView'))).toBe(true);
 
@@ -48,7 +28,7 @@ describe('runtime beside a manifest', () => {
   it('starts on the default profile without a manifest and says why read_manifest fails', async () => {
     sandbox = makeSandbox();
     const exe = makeApp(sandbox, 'Bare', null);
-    const program = await start(sandbox, exe);
+    const program = await startApp(sandbox, exe);
     expect(await refusal(program, 'read_manifest')).toBe(
       `could not read ${path.join(path.dirname(exe), 'manifest.json')}: No such file or directory`,
     );
@@ -62,15 +42,15 @@ describe('runtime beside a manifest', () => {
     const setItem = (p: Program, value: string) => inPage(p.browser, `(v) => localStorage.setItem('e2e', v)`, value);
     const getItem = (p: Program) => inPage<string | null>(p.browser, `() => localStorage.getItem('e2e')`);
 
-    const first = await start(sandbox, makeApp(sandbox, 'One', manifest('a.b.one')));
+    const first = await startApp(sandbox, makeApp(sandbox, 'One', manifest('a.b.one')));
     await setItem(first, 'one');
-    await stop(first);
+    await first.close();
 
-    const other = await start(sandbox, makeApp(sandbox, 'Two', manifest('a.b.two')));
+    const other = await startApp(sandbox, makeApp(sandbox, 'Two', manifest('a.b.two')));
     expect(await getItem(other)).toBeNull();
-    await stop(other);
+    await other.close();
 
-    const sameId = await start(sandbox, makeApp(sandbox, 'One again', manifest('a.b.one')));
+    const sameId = await startApp(sandbox, makeApp(sandbox, 'One again', manifest('a.b.one')));
     expect(await getItem(sameId)).toBe('one');
   });
 
@@ -83,7 +63,7 @@ describe('runtime beside a manifest', () => {
     writeFileSync(path.join(sandbox.root, 'outside.txt'), 'private');
     const answers = path.join(sandbox.root, 'answers.json');
     writeFileSync(answers, JSON.stringify([{ dialog: 'open', answer: shared }]));
-    const program = await start(sandbox, makeApp(sandbox, 'Notes', JSON.stringify({ bundleId: 'x.y.notes' })), {
+    const program = await startApp(sandbox, makeApp(sandbox, 'Notes', JSON.stringify({ bundleId: 'x.y.notes' })), {
       QUILLO_TEST_DIALOG_ANSWERS: answers,
     });
 

@@ -4,36 +4,10 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { buildDir, inPage, makeSandbox, type Program, type Sandbox } from './lib/session';
 import { icoOf, makeApp, solidPng, startApp } from './lib/runtimeApp';
 
-let programs: Program[] = [];
-let sandboxes: Sandbox[] = [];
-
-afterEach(async () => {
-  for (const p of programs) await p.close();
-  for (const s of sandboxes) s.remove();
-  programs = [];
-  sandboxes = [];
-});
-
-function sandbox(): Sandbox {
-  const box = makeSandbox();
-  sandboxes.push(box);
-  return box;
-}
-
-async function start(box: Sandbox, exe: string, env: Record<string, string> = {}): Promise<Program> {
-  const program = await startApp(box, exe, env);
-  programs.push(program);
-  return program;
-}
-
-async function stop(program: Program) {
-  await program.close();
-  programs = programs.filter((p) => p !== program);
-}
 
 const manifest = (bundleId: string) => JSON.stringify({ appName: 'Team board', bundleId, canvasCode: 'export default () => <h1>Board</h1>;' });
 
@@ -50,14 +24,14 @@ function dialogAnswers(box: Sandbox, folder: string): Record<string, string> {
 
 describe('shared folder between two installations', () => {
   it('each writes only its own log, each sees the other after a re-read, the later write wins', async () => {
-    const homeA = sandbox();
-    const homeB = sandbox();
+    const homeA = makeSandbox();
+    const homeB = makeSandbox();
     const common = path.join(homeA.root, 'OneDrive', 'team');
     mkdirSync(common, { recursive: true });
     writeFileSync(path.join(common, 'readme.txt'), 'not a log');
 
-    const a = await start(homeA, makeApp(homeA, 'Board', manifest('e2e.board')), dialogAnswers(homeA, common));
-    const b = await start(homeB, makeApp(homeB, 'Board', manifest('e2e.board')), dialogAnswers(homeB, common));
+    const a = await startApp(homeA, makeApp(homeA, 'Board', manifest('e2e.board')), dialogAnswers(homeA, common));
+    const b = await startApp(homeB, makeApp(homeB, 'Board', manifest('e2e.board')), dialogAnswers(homeB, common));
     for (const p of [a, b]) expect(await withApis(p, 'async (shared) => shared.chooseFolder()')).toBe(common);
 
     await withApis(a, `async (shared) => { await shared.put('notes', 'alpha', { text: 'from A' }); await shared.put('notes', 'gamma', 1); }`);
@@ -82,18 +56,18 @@ describe('shared folder between two installations', () => {
     }
 
     // The folder and the client id stay in the app's store across a restart.
-    await stop(a);
-    const again = await start(homeA, path.join(homeA.root, 'Board', 'ZOQ Apps Runtime'));
+    await a.close();
+    const again = await startApp(homeA, path.join(homeA.root, 'Board', 'ZOQ Apps Runtime'));
     expect(await withApis(again, `async (shared, storage) => [await shared.folder(), await storage.get('__shared_client_id')]`)).toEqual([common, ids[0]]);
 
     // Another app (another bundle id) on the same machine has a store of its own.
-    const other = await start(homeA, makeApp(homeA, 'Other', manifest('e2e.other')));
+    const other = await startApp(homeA, makeApp(homeA, 'Other', manifest('e2e.other')));
     expect(await withApis(other, `async (shared, storage) => [await shared.folder(), await storage.keys()]`)).toEqual([null, []]);
   }, 300_000);
 
   it('a folder that does not exist is made; one that cannot hold the log rejects writes; a large log merges', async () => {
-    const box = sandbox();
-    const app = await start(box, makeApp(box, 'Board', manifest('e2e.board')));
+    const box = makeSandbox();
+    const app = await startApp(box, makeApp(box, 'Board', manifest('e2e.board')));
     const made = path.join(box.home, 'Sync', 'new', 'deeper');
     expect(await withApis(app, `async (shared, _s, dir) => shared.configure(dir)`, made)).toBe(made);
     expect(readdirSync(made)).toEqual([]);
@@ -128,27 +102,27 @@ describe('shared folder between two installations', () => {
 
 describe('what each app keeps apart', () => {
   it('Cache API data of one app is not visible to another', async () => {
-    const box = sandbox();
+    const box = makeSandbox();
     const put = `async () => { const c = await caches.open('e2e'); await c.put('https://cached.invalid/one', new Response('one')); return (await caches.keys()); }`;
     const keys = `async () => caches.keys()`;
-    const first = await start(box, makeApp(box, 'One', manifest('a.b.one')));
+    const first = await startApp(box, makeApp(box, 'One', manifest('a.b.one')));
     expect(await inPage(first.browser, put)).toEqual(['e2e']);
-    await stop(first);
-    const other = await start(box, makeApp(box, 'Two', manifest('a.b.two')));
+    await first.close();
+    const other = await startApp(box, makeApp(box, 'Two', manifest('a.b.two')));
     expect(await inPage(other.browser, keys)).toEqual([]);
-    await stop(other);
-    const same = await start(box, makeApp(box, 'One again', manifest('a.b.one')));
+    await other.close();
+    const same = await startApp(box, makeApp(box, 'One again', manifest('a.b.one')));
     expect(await inPage(same.browser, keys)).toEqual(['e2e']);
     expect(readdirSync(path.join(box.env.XDG_CACHE_HOME, 'a.b.one'))).toContain('EBWebView');
   }, 300_000);
 
   it('the window icon is the one rcedit stamped into the executable', async () => {
-    const box = sandbox();
+    const box = makeSandbox();
     const exe = makeApp(box, 'Iconic', JSON.stringify({ appName: 'Iconic app', bundleId: 'e2e.icon', canvasCode: 'export default () => <h1>Icon</h1>;' }));
     const ico = path.join(box.root, 'icon.ico');
     writeFileSync(ico, icoOf(solidPng(48, [29, 78, 216, 255]), 48));
     execFileSync(path.join(buildDir, 'workbench', 'tools', 'rcedit.exe'), [exe, '--set-icon', ico]);
-    const app = await start(box, exe);
+    const app = await startApp(box, exe);
     await app.browser.waitUntil(async () => (await app.browser.getTitle()) === 'Iconic app', { timeout: 30_000 });
 
     const icon = await windowIcon('Iconic app');
