@@ -126,6 +126,24 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
   }
 }
 
+TEST_F(PageApiCalls, ReadTextFilesCanLeaveOutFieldsOfJsonObjects) {
+  const fs::path dir = tmp.folder() / "omit";
+  write_file(dir / "object.zoqapp", R"({"name":"A","code":"x","id":"1"})");
+  write_file(dir / "other.zoqapp", R"(["code"])");
+  write_file(dir / "broken.zoqapp", R"({"code":)");
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  const Answer a = run(api, "fs.readTextFiles",
+                       {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", {"code", "absent"}}});
+  ASSERT_TRUE(a.ok) << a.error();
+  EXPECT_EQ(a.value, (json{{{"name", "broken.zoqapp"}, {"text", R"({"code":)"}, {"error", nullptr}},
+                           {{"name", "object.zoqapp"}, {"text", R"({"name":"A","id":"1"})"}, {"error", nullptr}},
+                           {{"name", "other.zoqapp"}, {"text", R"(["code"])"}, {"error", nullptr}}}));
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", "code"}})
+                .error()
+                .rfind("invalid args `omitFields` for command `fs.readTextFiles`: ", 0),
+            0u);
+}
+
 TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
   const fs::path home = tmp.folder() / "home";
   write_file(home / "mine.zoqapp", "mine");

@@ -32,8 +32,11 @@ export interface ProjectFs {
   documentDir(): Promise<string>;
   join(...parts: string[]): Promise<string>;
   readDir(path: string): Promise<Pick<DirEntry, 'name'>[]>;
-  /** The canvas files directly in a folder, read in one call; see `fs.readTextFiles`. */
-  readTextFiles(path: string, extensions: string[], maxBytes: number): Promise<TextFileEntry[]>;
+  /**
+   * The canvas files directly in a folder, read in one call; see `fs.readTextFiles` (with
+   * `omitFields`, JSON objects come without those top-level keys).
+   */
+  readTextFiles(path: string, extensions: string[], maxBytes: number, omitFields?: string[]): Promise<TextFileEntry[]>;
   writeTextFile(path: string, contents: string): Promise<unknown>;
   rename(from: string, to: string): Promise<unknown>;
   remove(path: string): Promise<unknown>;
@@ -45,7 +48,7 @@ export const shellProjectFs: ProjectFs = {
   documentDir: () => shellPath.documentDir(),
   join: (...parts) => shellPath.join(...parts),
   readDir: (p) => fs.readDir(p),
-  readTextFiles: (p, extensions, maxBytes) => fs.readTextFiles(p, extensions, maxBytes),
+  readTextFiles: (p, extensions, maxBytes, omitFields) => fs.readTextFiles(p, extensions, maxBytes, omitFields ? { omitFields } : {}),
   writeTextFile: (p, contents) => fs.writeTextFile(p, contents),
   rename: (from, to) => fs.rename(from, to),
   remove: (p) => fs.remove(p),
@@ -169,7 +172,12 @@ function readCanvasFiles(ops: ProjectFs, folder: string): Promise<TextFileEntry[
  * (too large, not a regular file) is skipped with a console line naming it; a file that is not
  * a canvas file is skipped silently.
  */
-function addFolderRecords(folder: string, entries: readonly TextFileEntry[], map: Map<string, ProjectRecord>, options: ReadFolderOptions): void {
+function addFolderRecords(
+  folder: string,
+  entries: readonly TextFileEntry[],
+  map: Map<string, ProjectRecord>,
+  options: ReadFolderOptions & { codeLeftOut?: boolean },
+): void {
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -180,7 +188,7 @@ function addFolderRecords(folder: string, entries: readonly TextFileEntry[], map
     }
     let record: ProjectRecord;
     try {
-      record = parseProjectFile(text);
+      record = parseProjectFile(text, { codeLeftOut: options.codeLeftOut });
     } catch {
       continue;
     }
@@ -225,6 +233,33 @@ export async function readProjectsFolderFiles(ops: ProjectFs = shellProjectFs): 
     await ops.mkdir(folder, { recursive: true });
     return { folder, existed: false, entries: await readCanvasFiles(ops, folder) };
   }
+}
+
+/** The projects folder's canvas files read without their code: what the library list shows. */
+export interface ProjectsFolderList {
+  folder: string;
+  entries: TextFileEntry[];
+}
+
+/**
+ * Reads the projects folder's canvas files without their code, a small fraction of the full
+ * read, so the list can be shown before the texts arrive. Creates nothing: a folder that cannot
+ * be read gives null, and the full read finds out why.
+ */
+export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
+  try {
+    const folder = await projectsFolder(ops);
+    return { folder, entries: await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, ['code']) };
+  } catch {
+    return null;
+  }
+}
+
+/** The records of a folder list, by creation time, each with empty code. */
+export function listedRecords({ folder, entries }: ProjectsFolderList): ProjectRecord[] {
+  const map = new Map<string, ProjectRecord>();
+  addFolderRecords(folder, entries, map, { replaceable: new Set(), codeLeftOut: true });
+  return byCreationTime([...map.values()]);
 }
 
 export interface LoadedProjects {
