@@ -62,6 +62,14 @@ std::vector<ProcStat> list_processes() {
   return out;
 }
 
+std::vector<pid_t> child_processes_named(std::string_view prefix) {
+  std::vector<pid_t> pids;
+  const pid_t self = ::getpid();
+  for (const ProcStat& p : list_processes())
+    if (p.ppid == self && std::string_view(p.comm).substr(0, prefix.size()) == prefix) pids.push_back(p.pid);
+  return pids;
+}
+
 std::optional<unsigned long long> parse_statm_private_pages(std::string_view text) {
   unsigned long long size = 0, resident = 0, shared = 0;
   if (!next_number(text, size) || !next_number(text, resident) || !next_number(text, shared)) return std::nullopt;

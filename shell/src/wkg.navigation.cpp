@@ -70,8 +70,10 @@ void Engine::Impl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
       // Only the watchdog and the memory watch end it; anything else (the window closing) is
       // not restarted.
-      if (std::exchange(impl->ended_for_memory, false)) impl->restart_page("memory");
-      else if (std::exchange(impl->ended_unresponsive, false)) impl->restart_page("unresponsive");
+      if (std::exchange(impl->ended_for_memory, false))
+        impl->restart_page("memory");
+      else if (std::exchange(impl->ended_unresponsive, false))
+        impl->restart_page("unresponsive");
       break;
   }
 }

@@ -9,8 +9,6 @@
 // process's size; the web view's own measurement reads the whole memory map on the page's main
 // thread, over 100 ms a time with a large library, so the web view polls only rarely
 // (wkg.window.cpp).
-#include <unistd.h>
-
 #include "shell/proc_stat.hpp"
 #include "wkg.engine_impl.hpp"
 
@@ -20,15 +18,6 @@ constexpr guint kPingIntervalMs = 1000;
 constexpr guint kMemoryCheckIntervalMs = 500;
 // Children are listed again this often (in memory checks) to notice a new web process.
 constexpr int kPidRefreshTicks = 20;
-
-// The web content processes among this process's children (the kernel keeps 15 bytes of a name).
-std::vector<pid_t> web_content_processes() {
-  std::vector<pid_t> pids;
-  const pid_t self = ::getpid();
-  for (const ProcStat& p : list_processes())
-    if (p.ppid == self && p.comm.rfind("WebKitWebProc", 0) == 0) pids.push_back(p.pid);
-  return pids;
-}
 }  // namespace
 
 void Engine::Impl::start_watchdog() {
@@ -41,15 +30,16 @@ gboolean Engine::Impl::on_memory_tick(gpointer data) {
   if (!impl->view) return G_SOURCE_REMOVE;
   if (impl->ended_for_memory || impl->ended_unresponsive) return G_SOURCE_CONTINUE;
   if (--impl->ticks_until_pid_refresh <= 0 || impl->web_content_pids.empty()) {
-    impl->web_content_pids = web_content_processes();
+    impl->web_content_pids = child_processes_named("WebKitWebProc");
     impl->ticks_until_pid_refresh = kPidRefreshTicks;
   }
   const unsigned long long limit = static_cast<unsigned long long>(impl->limits.memory_limit_mb) * 1024 * 1024;
   for (pid_t pid : impl->web_content_pids) {
     const auto bytes = private_resident_bytes(pid);
-    // Ended: its successor is looked for at the next check.
-    if (!bytes) impl->ticks_until_pid_refresh = 0;
-    else if (*bytes > limit) {
+    if (!bytes) {
+      // Ended: its successor is looked for at the next check.
+      impl->ticks_until_pid_refresh = 0;
+    } else if (*bytes > limit) {
       impl->ended_for_memory = true;
       impl->ping_sent_at = 0;
       webkit_web_view_terminate_web_process(impl->view);
