@@ -143,11 +143,25 @@ json fs_read_text_files(const Args& args, const FsContext& ctx) {
   const PagePath p = page_path(args, "path", ctx);
   std::error_code ec;
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {
-    if (has_extension(it->path().filename().string(), extensions)) files.push_back(it->path());
+  if (args.find("names")) {
+    // Only the named files of the folder, in the order given: a page reads a large folder in
+    // several short answers.
+    for (const std::string& name : args.strings("names")) {
+      if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+        args.invalid("names", "expected plain file names, found " + json(name).dump());
+      }
+      if (has_extension(name, extensions)) files.push_back(p.resolved / name);
+    }
+    if (!fs::is_directory(p.resolved, ec)) {
+      fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + (ec ? ec.message() : os_error(ENOTDIR)));
+    }
+  } else {
+    for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {
+      if (has_extension(it->path().filename().string(), extensions)) files.push_back(it->path());
+    }
+    if (ec) fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + ec.message());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
   }
-  if (ec) fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + ec.message());
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
   json out = json::array();
   for (const fs::path& file : files) out.push_back(text_file_entry(ctx, file, max_bytes, omitted));
   return out;

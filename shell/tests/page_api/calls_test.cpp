@@ -144,6 +144,27 @@ TEST_F(PageApiCalls, ReadTextFilesCanLeaveOutFieldsOfJsonObjects) {
             0u);
 }
 
+TEST_F(PageApiCalls, ReadTextFilesCanReadOnlyNamedFiles) {
+  const fs::path dir = tmp.folder() / "named";
+  write_file(dir / "a.zoqapp", "alpha");
+  write_file(dir / "b.zoqapp", "beta");
+  write_file(dir / "c.txt", "gamma");
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  const auto read = [&](const json& names) {
+    return run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"names", names}});
+  };
+  EXPECT_EQ(read({"b.zoqapp", "c.txt", "gone.zoqapp", "a.zoqapp"}).value,
+            (json{{{"name", "b.zoqapp"}, {"text", "beta"}, {"error", nullptr}},
+                  {{"name", "gone.zoqapp"}, {"text", nullptr}, {"error", "No such file or directory"}},
+                  {{"name", "a.zoqapp"}, {"text", "alpha"}, {"error", nullptr}}}));
+  EXPECT_EQ(read(json::array()).value, json::array());
+  for (const char* bad : {"../named/a.zoqapp", "x/a.zoqapp", "..", ""}) {
+    EXPECT_EQ(read({bad}).error().rfind("invalid args `names` for command `fs.readTextFiles`: ", 0), 0u) << bad;
+  }
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}, {"names", {"a.zoqapp"}}}).error(),
+            "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
+}
+
 TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
   const fs::path home = tmp.folder() / "home";
   write_file(home / "mine.zoqapp", "mine");

@@ -43,7 +43,7 @@ function fromBase64(text: string): Uint8Array {
 
 type WriteOptions = FsOptions & { append?: boolean };
 type TreeOptions = FsOptions & { recursive?: boolean };
-type ReadTextFilesOptions = FsOptions & { omitFields?: string[] };
+type ReadTextFilesOptions = FsOptions & { names?: string[]; omitFields?: string[] };
 
 export const fs = {
   readFile: async (path: string, o: FsOptions = {}) => fromBase64(await call('fs.readFile', { path, ...o })),
