@@ -207,12 +207,13 @@ function webProcessOf(program) {
 // Nanoseconds on a CPU and waiting for one, of the web process's main thread.
 const schedstat = (pid) => fs.readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').trim().split(/\s+/).map(Number);
 let webProcess = 0;
-const keystroke = async (browser, key) => {
+const timed = async (browser, fn, ...args) => {
   const [cpu0, waited0] = schedstat(webProcess);
-  const k = await inPage(browser, KEYSTROKE, key);
+  const k = await inPage(browser, fn, ...args);
   const [cpu1, waited1] = schedstat(webProcess);
   return { ...k, cpu: (cpu1 - cpu0) / 1e6, waited: (waited1 - waited0) / 1e6 };
 };
+const keystroke = (browser, key) => timed(browser, KEYSTROKE, key);
 const firstKeys = [];
 const idleFirstKeys = [];
 const listPainted = [];
@@ -244,11 +245,11 @@ try {
   // The selected canvas renders, and a spare frame page is warmed after it.
   await inPage(browser, IDLE);
   const idleFrames = [];
-  for (let i = 0; i < 20; i++) idleFrames.push(await inPage(browser, IDLE_FRAME));
+  for (let i = 0; i < 20; i++) idleFrames.push(await timed(browser, IDLE_FRAME));
 
   console.log(`whole library listed after the page's start: ${stats(listPainted)}`);
   console.log(`select a card half way down after scrolling: ${stats(interactive)}`);
-  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}`);
+  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(idleFrames.map((k) => k.cpu))}`);
   console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
   console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
 
