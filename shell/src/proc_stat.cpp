@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -61,33 +60,6 @@ std::vector<ProcStat> list_processes() {
   }
   ::closedir(dir);
   return out;
-}
-
-std::optional<uint64_t> parse_rss_anon(std::string_view status) {
-  constexpr std::string_view kKey = "RssAnon:";
-  for (size_t at = 0; at < status.size();) {
-    const size_t end = std::min(status.find('\n', at), status.size());
-    std::string_view line = status.substr(at, end - at);
-    at = end + 1;
-    if (!line.starts_with(kKey)) continue;
-    line.remove_prefix(kKey.size());
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    uint64_t kb = 0;
-    if (!next_number(line, kb)) return std::nullopt;
-    return kb * 1024;
-  }
-  return std::nullopt;
-}
-
-std::optional<uint64_t> resident_anonymous_bytes(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
-  const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  char buf[4096];
-  const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-  if (n <= 0) return std::nullopt;
-  return parse_rss_anon(std::string_view(buf, static_cast<std::size_t>(n)));
 }
 
 }  // namespace shell

@@ -57,13 +57,9 @@ struct Engine::Impl {
   // can follow the page across a web-process restart (which ends the WebDriver session).
   std::FILE* page_log = nullptr;
   // The hang watchdog: the timer running while the web process is unresponsive (0: none), and
-  // why the shell itself ended the web process ("unresponsive", "memory"; null: it did not).
+  // whether the shell itself ended the web process because it stayed so.
   guint unresponsive_timer = 0;
-  const char* ended_for = nullptr;
-  // The memory watch: the web processes last found (children of this one), and the ticks left
-  // until they are looked for again.
-  std::vector<pid_t> web_processes;
-  int web_process_search_in = 0;
+  bool ended_unresponsive = false;
   // When the watchdog's unanswered ping was sent (monotonic microseconds; 0: none out).
   gint64 ping_sent_at = 0;
   int refusals_logged = 0;
@@ -105,9 +101,6 @@ struct Engine::Impl {
   void start_watchdog();
   static gboolean on_watchdog_tick(gpointer data);
   void end_unresponsive_web_process();
-  static gboolean on_memory_tick(gpointer data);
-  uint64_t web_process_memory();
-  void end_web_process(const char* why);
   static void on_responsiveness_changed(WebKitWebView* view, GParamSpec*, gpointer data);
   static gboolean on_unresponsive_too_long(gpointer data);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);

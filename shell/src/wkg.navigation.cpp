@@ -68,8 +68,8 @@ void Engine::Impl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
       impl->restart_page("memory");
       break;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      // Only the watchdogs end it; anything else (the window closing) is not restarted.
-      if (const char* why = std::exchange(impl->ended_for, nullptr)) impl->restart_page(why);
+      // Only the watchdog ends it; anything else (the window closing) is not restarted.
+      if (std::exchange(impl->ended_unresponsive, false)) impl->restart_page("unresponsive");
       break;
   }
 }

@@ -3,61 +3,14 @@
 // web process when it sends it input, so the shell also pings the page itself: a ping left
 // unanswered, or the web view's own report, for longer than the limit ends the web process;
 // the termination handler then loads the page again (wkg.navigation.cpp).
-//
-// The memory limit is watched here too. WebKit's own check reads /proc/self/smaps on the web
-// process's main thread, a walk over every page it has (tens of milliseconds, longer as it
-// grows, during which the page runs nothing); so WebKit checks only now and then, as a backstop
-// (wkg.window.cpp), and the shell reads the web processes' resident anonymous memory from here,
-// a short read whatever their size, every half second.
-#include <unistd.h>
-
-#include "shell/proc_stat.hpp"
 #include "wkg.engine_impl.hpp"
 
 namespace shell {
 namespace {
 constexpr guint kPingIntervalMs = 1000;
-constexpr guint kMemoryIntervalMs = 500;
-// Web processes started since the last look (after a restart the old ones are gone at once).
-constexpr int kWebProcessSearchTicks = 8;
-constexpr std::string_view kWebProcessName = "WebKitWebProces";  // the kernel keeps 15 bytes
 }  // namespace
 
-void Engine::Impl::start_watchdog() {
-  g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this);
-  g_timeout_add(kMemoryIntervalMs, &Impl::on_memory_tick, this);
-}
-
-uint64_t Engine::Impl::web_process_memory() {
-  uint64_t total = 0;
-  bool all_read = !web_processes.empty();
-  for (const pid_t pid : web_processes) {
-    if (const auto bytes = resident_anonymous_bytes(pid)) {
-      total += *bytes;
-    } else {
-      all_read = false;
-    }
-  }
-  if (all_read && --web_process_search_in > 0) return total;
-  web_process_search_in = kWebProcessSearchTicks;
-  web_processes.clear();
-  total = 0;
-  const pid_t self_pid = ::getpid();
-  for (const ProcStat& p : list_processes()) {
-    if (p.ppid != self_pid || p.comm != kWebProcessName) continue;
-    web_processes.push_back(p.pid);
-    total += resident_anonymous_bytes(p.pid).value_or(0);
-  }
-  return total;
-}
-
-gboolean Engine::Impl::on_memory_tick(gpointer data) {
-  auto* impl = static_cast<Impl*>(data);
-  if (!impl->view) return G_SOURCE_REMOVE;
-  const uint64_t limit = static_cast<uint64_t>(impl->limits.memory_limit_mb) * 1024 * 1024;
-  if (impl->web_process_memory() > limit) impl->end_web_process("memory");
-  return G_SOURCE_CONTINUE;
-}
+void Engine::Impl::start_watchdog() { g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this); }
 
 gboolean Engine::Impl::on_watchdog_tick(gpointer data) {
   auto* impl = static_cast<Impl*>(data);
@@ -109,11 +62,9 @@ gboolean Engine::Impl::on_unresponsive_too_long(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void Engine::Impl::end_unresponsive_web_process() { end_web_process("unresponsive"); }
-
-void Engine::Impl::end_web_process(const char* why) {
-  if (!view || ended_for) return;
-  ended_for = why;
+void Engine::Impl::end_unresponsive_web_process() {
+  if (!view || ended_unresponsive) return;
+  ended_unresponsive = true;
   ping_sent_at = 0;
   webkit_web_view_terminate_web_process(view);
 }

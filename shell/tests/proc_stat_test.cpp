@@ -1,12 +1,10 @@
-// Reading /proc/<pid>/stat and status: names with spaces and parentheses, memory figures, and
-// this very process.
+// Reading /proc/<pid>/stat: names with spaces and parentheses, and this very process.
 #include "shell/proc_stat.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -43,23 +41,6 @@ TEST(ProcStat, ListsThisProcess) {
   ASSERT_NE(self, all.end());
   EXPECT_EQ(self->ppid, ::getppid());
   EXPECT_EQ(self->group, ::getpgrp());
-}
-
-TEST(ProcStatus, ReadsResidentAnonymousMemory) {
-  struct Case {
-    const char* text;
-    std::optional<uint64_t> bytes;
-  } cases[] = {
-      {"Name:\tx\nVmRSS:\t  900 kB\nRssAnon:\t    2048 kB\nRssFile:\t 10 kB\n", 2048u * 1024},
-      {"RssAnon:\t0 kB", 0u},
-      {"Name:\tx\nRssFile:\t10 kB\n", std::nullopt},
-      {"RssAnon:\tkB\n", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(shell::parse_rss_anon(c.text), c.bytes) << c.text;
-  // This very process has memory of its own; an ended one has none to read.
-  EXPECT_GT(shell::resident_anonymous_bytes(::getpid()).value_or(0), 0u);
-  EXPECT_EQ(shell::resident_anonymous_bytes(0x7ffffff0), std::nullopt);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // The processes of the system as /proc/<pid>/stat describes them.
 #include <sys/types.h>
 
-#include <cstdint>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +22,5 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text);
 
 // Every process /proc lists now; one that ends while it is read is left out.
 std::vector<ProcStat> list_processes();
-
-// The "RssAnon:" line of a /proc/<pid>/status text (resident anonymous memory), in bytes;
-// nullopt when it has none.
-std::optional<uint64_t> parse_rss_anon(std::string_view status);
-// That figure of process `pid` now: one short read, whatever the process's size (nullopt when
-// it has ended).
-std::optional<uint64_t> resident_anonymous_bytes(pid_t pid);
 
 }  // namespace shell
