@@ -247,6 +247,9 @@ async function readNamedFiles(ops: ProjectFs, folder: string, names: readonly st
   for (let ahead = 0; ahead <= READS_AHEAD; ahead++) ask(ahead * FILES_PER_READ);
   for (let index = 0; index < reads.length; index++) {
     const entries = await reads[index];
+    // Answers reach the page ahead of its timers: a timer's turn between batches keeps the
+    // page's own tasks (a frame's follow-up, a keystroke's) from waiting for the whole read.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     ask((index + READS_AHEAD + 1) * FILES_PER_READ);
     addFolderRecords(folder, entries, map, options);
   }
