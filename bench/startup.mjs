@@ -1,8 +1,8 @@
 // Cold start to first paint of the workbench and of a packaged app (the runtime beside a
 // manifest with a component canvas), side by side with a hello page on the same shell.
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
-// process's own start time (/proc), the end the page's first paint (Paint Timing, else the
-// first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
+// process's own start time (/proc), the end the page's first contentful paint (Paint Timing,
+// else the first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
 //
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figure is then the library list painted (its first card on
@@ -119,10 +119,18 @@ async function start(binary, dirs, listPainted) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
+    // The first contentful paint: a page that renders after its load event (the workbench's
+    // code is a module it imports) paints blank frames before it.
     const paint = await browser.executeAsync(`const done = arguments[0];
-      const fromEntries = () => { const e = performance.getEntriesByType('paint')[0]; return e ? performance.timeOrigin + e.startTime : null; };
-      const ready = () => { const t = fromEntries(); if (t) return done(t); requestAnimationFrame((ts) => done(performance.timeOrigin + ts)); };
-      document.readyState === 'complete' ? ready() : addEventListener('load', ready);`);
+      if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
+        new PerformanceObserver((list, o) => {
+          const e = list.getEntries().find((x) => x.name === 'first-contentful-paint');
+          if (e) { o.disconnect(); done(performance.timeOrigin + e.startTime); }
+        }).observe({ type: 'paint', buffered: true });
+      } else {
+        const ready = () => requestAnimationFrame((ts) => done(performance.timeOrigin + ts));
+        document.readyState === 'complete' ? ready() : addEventListener('load', ready);
+      }`);
     const list = listPainted ? await browser.executeAsync(LIST_PAINTED) : paint;
     const started = pid ? processStartMs(pid) : NaN;
     if (listPainted && stored) {

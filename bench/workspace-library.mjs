@@ -15,7 +15,13 @@
 // A keystroke is dispatched in the page (the value set, then `input`, as typing does; Esc as a
 // keydown) and split into its phases: script (the event and React's render and commit), style
 // and layout (forced right after), the wait for the next animation frame, and the frame itself
-// (paint and compositing) until a task queued from that frame runs.
+// (paint and compositing) until a task queued from that frame runs. The wait for the frame is
+// the display's pace, not the page's work: a frame with nothing changed, measured the same way,
+// shows that floor; the page's own cost is the other three phases. For each keystroke the web
+// process's main thread's CPU time and its time waiting for a CPU (the kernel's schedstat) are
+// read around the call, so that on a loaded machine a keystroke slowed by other programs can
+// be told from one slowed by the page. The page is also left idle for a while, to show the
+// tasks that come on their own and would hold up a keystroke whenever they meet one.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
@@ -46,7 +52,7 @@ await build({
   external: ['webdriverio'],
   logLevel: 'warning',
 });
-const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
+const { inPage, makeSandbox, startProgram, workbenchPid } = await import(pathToFileURL(outfile).href);
 
 const NAMES = ['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'];
 const CATEGORIES = [
@@ -164,6 +170,22 @@ const IDLE_FRAME = `() => new Promise((resolve) => {
   });
 })`;
 
+// In the page: 10 s of a 5 ms timer with nothing else asked of the page; every tick later than
+// 30 ms is a task that would have held up a keystroke.
+const IDLE_STALLS = `() => new Promise((resolve) => {
+  const begin = performance.now();
+  let last = begin;
+  const stalls = [];
+  const id = setInterval(() => {
+    const now = performance.now();
+    if (now - last > 30) stalls.push(now - last);
+    last = now;
+    if (now - begin < 10000) return;
+    clearInterval(id);
+    resolve(stalls);
+  }, 5);
+})`;
+
 const SELECT_HALF_WAY = `async () => {
   const list = document.querySelector('[role=listbox]');
   list.scrollTop = list.scrollHeight / 2;
@@ -183,14 +205,32 @@ const stats = (values) => {
   return `median ${quantile(sorted, 0.5).toFixed(1)} ms, p90 ${quantile(sorted, 0.9).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`;
 };
 const median = (values) => quantile([...values].sort((a, b) => a - b), 0.5);
+const own = (k) => k.script + k.layout + k.frame;
 const phases = (keys) =>
-  `script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
+  `own cost (script, layout, frame) ${median(keys.map(own)).toFixed(1)}; script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
 
 const sandbox = makeSandbox();
 const bytes = writeProjects(sandbox.home);
 console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder`);
 
-const keystroke = (browser, key) => inPage(browser, KEYSTROKE, key);
+/** The workbench's web content process: its main thread does the page's work. */
+function webProcessOf(program) {
+  const parent = workbenchPid(program);
+  const children = fs.readFileSync(`/proc/${parent}/task/${parent}/children`, 'utf8').trim().split(/\s+/).map(Number);
+  const pid = children.find((child) => fs.readFileSync(`/proc/${child}/stat`, 'utf8').includes('(WebKitWebProces)'));
+  if (!pid) throw new Error('the web content process was not found under the workbench');
+  return pid;
+}
+// Nanoseconds on a CPU and waiting for one, of the web process's main thread.
+const schedstat = (pid) => fs.readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').trim().split(/\s+/).map(Number);
+let webProcess = 0;
+const timed = async (browser, fn, ...args) => {
+  const [cpu0, waited0] = schedstat(webProcess);
+  const k = await inPage(browser, fn, ...args);
+  const [cpu1, waited1] = schedstat(webProcess);
+  return { ...k, cpu: (cpu1 - cpu0) / 1e6, waited: (waited1 - waited0) / 1e6 };
+};
+const keystroke = (browser, key) => timed(browser, KEYSTROKE, key);
 const firstKeys = [];
 const idleFirstKeys = [];
 const listPainted = [];
@@ -198,6 +238,7 @@ let program;
 try {
   for (let start = 0; start < STARTS * 2; start++) {
     program = await startProgram({ sandbox });
+    webProcess = webProcessOf(program);
     const { browser } = program;
     const painted = await inPage(browser, LIBRARY_PAINTED, COUNT);
     if (start % 2 === 0) {
@@ -221,15 +262,18 @@ try {
   // The selected canvas renders, and a spare frame page is warmed after it.
   await inPage(browser, IDLE);
   const idleFrames = [];
-  for (let i = 0; i < 20; i++) idleFrames.push(await inPage(browser, IDLE_FRAME));
+  for (let i = 0; i < 20; i++) idleFrames.push(await timed(browser, IDLE_FRAME));
+  const stalls = await inPage(browser, IDLE_STALLS);
 
   console.log(`whole library listed after the page's start: ${stats(listPainted)}`);
   console.log(`select a card half way down after scrolling: ${stats(interactive)}`);
-  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}`);
+  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(idleFrames.map((k) => k.cpu))}`);
+  console.log(`the page left idle for 10 s: ${stalls.length} tasks over 30 ms${stalls.length ? `, the longest ${Math.max(...stalls).toFixed(0)} ms` : ''}`);
   console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
   console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
 
   const every = [...firstKeys, ...idleFirstKeys].map((k) => k.total);
+  const slowest = [];
   const queries = [
     ['matching every canvas ("a" in the code)', ['a']],
     ['matching a fifth ("budget")', [...'budget']],
@@ -241,15 +285,25 @@ try {
     const last = [];
     const all = [];
     for (let run = 0; run < RUNS; run++) {
-      for (const key of keys) all.push(await keystroke(browser, key));
+      for (const key of keys) all.push({ ...(await keystroke(browser, key)), key, run });
       last.push(all[all.length - 1]);
-      all.push(await keystroke(browser, 'Escape'));
+      all.push({ ...(await keystroke(browser, 'Escape')), key: 'Esc', run });
     }
     const shown = await inPage(browser, `() => document.querySelector('input[type=search]').value`);
     if (shown !== '') throw new Error(`the search field still holds ${JSON.stringify(shown)}`);
     every.push(...all.map((k) => k.total));
+    slowest.push(...all.map((k) => ({ ...k, label })));
     console.log(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
   }
+  slowest.sort((a, b) => b.total - a.total);
+  const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}`;
+  const described = (k) =>
+    `${k.total.toFixed(0)} ms (${shownKey(k)}: script ${k.script.toFixed(0)}, layout ${k.layout.toFixed(0)}, frame wait ${k.wait.toFixed(0)}, frame ${k.frame.toFixed(0)}; main thread on a CPU ${k.cpu.toFixed(0)}, waiting for one ${k.waited.toFixed(0)})`;
+  console.log(`slowest search keystrokes: ${slowest.slice(0, 5).map(described).join('; ')}`);
+  console.log(`search keystrokes, own cost (script, layout, frame; no frame wait): ${stats(slowest.map(own))}`);
+  console.log(`search keystrokes, main thread's CPU time per keystroke (incl. the driver's call): ${stats(slowest.map((k) => k.cpu))}; waiting for a CPU: ${stats(slowest.map((k) => k.waited))}`);
+  const unhindered = slowest.filter((k) => k.waited < 2);
+  console.log(`search keystrokes whose main thread waited under 2 ms for a CPU (${unhindered.length} of ${slowest.length}): ${stats(unhindered.map((k) => k.total))}`);
   const worst = Math.max(...every);
   console.log(`search keystroke ratio to the goal, worst of every keystroke: ${(worst / GOAL_MS).toFixed(2)} (${worst.toFixed(1)} ms; goal < ${GOAL_MS} ms, ratio < 1)`);
 } finally {

@@ -62,4 +62,32 @@ std::vector<ProcStat> list_processes() {
   return out;
 }
 
+std::vector<pid_t> child_processes_named(std::string_view prefix) {
+  std::vector<pid_t> pids;
+  const pid_t self = ::getpid();
+  for (const ProcStat& p : list_processes())
+    if (p.ppid == self && std::string_view(p.comm).substr(0, prefix.size()) == prefix) pids.push_back(p.pid);
+  return pids;
+}
+
+std::optional<unsigned long long> parse_statm_private_pages(std::string_view text) {
+  unsigned long long size = 0, resident = 0, shared = 0;
+  if (!next_number(text, size) || !next_number(text, resident) || !next_number(text, shared)) return std::nullopt;
+  if (!text.empty() && text.front() != ' ' && text.front() != '\n') return std::nullopt;
+  return resident > shared ? resident - shared : 0;
+}
+
+std::optional<unsigned long long> private_resident_bytes(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+  const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  if (!fd) return std::nullopt;
+  char buf[256];
+  const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+  if (n <= 0) return std::nullopt;
+  const auto pages = parse_statm_private_pages(std::string_view(buf, static_cast<std::size_t>(n)));
+  if (!pages) return std::nullopt;
+  return *pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+}
+
 }  // namespace shell

@@ -62,6 +62,12 @@ struct Engine::Impl {
   bool ended_unresponsive = false;
   // When the watchdog's unanswered ping was sent (monotonic microseconds; 0: none out).
   gint64 ping_sent_at = 0;
+  // The memory watch: the web content processes last found among this process's children,
+  // the ticks until they are looked for again, and whether the shell itself ended the web
+  // process for holding more than the limit.
+  std::vector<pid_t> web_content_pids;
+  int ticks_until_pid_refresh = 0;
+  bool ended_for_memory = false;
   int refusals_logged = 0;
   // Print operations under way: the page waits for the print dialog, so the watchdog rests.
   int prints_under_way = 0;
@@ -100,6 +106,7 @@ struct Engine::Impl {
   // wkg.watchdog.cpp
   void start_watchdog();
   static gboolean on_watchdog_tick(gpointer data);
+  static gboolean on_memory_tick(gpointer data);
   void end_unresponsive_web_process();
   static void on_responsiveness_changed(WebKitWebView* view, GParamSpec*, gpointer data);
   static gboolean on_unresponsive_too_long(gpointer data);

@@ -68,8 +68,12 @@ void Engine::Impl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
       impl->restart_page("memory");
       break;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
-      // Only the watchdog ends it; anything else (the window closing) is not restarted.
-      if (std::exchange(impl->ended_unresponsive, false)) impl->restart_page("unresponsive");
+      // Only the watchdog and the memory watch end it; anything else (the window closing) is
+      // not restarted.
+      if (std::exchange(impl->ended_for_memory, false))
+        impl->restart_page("memory");
+      else if (std::exchange(impl->ended_unresponsive, false))
+        impl->restart_page("unresponsive");
       break;
   }
 }

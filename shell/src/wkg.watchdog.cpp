@@ -3,14 +3,51 @@
 // web process when it sends it input, so the shell also pings the page itself: a ping left
 // unanswered, or the web view's own report, for longer than the limit ends the web process;
 // the termination handler then loads the page again (wkg.navigation.cpp).
+//
+// The memory watch does the same for a web process that holds more than the memory limit. It
+// reads the kernel's running counts (/proc/<pid>/statm), which cost the same whatever the
+// process's size; the web view's own measurement reads the whole memory map on the page's main
+// thread, over 100 ms a time with a large library, so the web view polls only rarely
+// (wkg.window.cpp).
+#include "shell/proc_stat.hpp"
 #include "wkg.engine_impl.hpp"
 
 namespace shell {
 namespace {
 constexpr guint kPingIntervalMs = 1000;
+constexpr guint kMemoryCheckIntervalMs = 500;
+// Children are listed again this often (in memory checks) to notice a new web process.
+constexpr int kPidRefreshTicks = 20;
 }  // namespace
 
-void Engine::Impl::start_watchdog() { g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this); }
+void Engine::Impl::start_watchdog() {
+  g_timeout_add(kPingIntervalMs, &Impl::on_watchdog_tick, this);
+  g_timeout_add(kMemoryCheckIntervalMs, &Impl::on_memory_tick, this);
+}
+
+gboolean Engine::Impl::on_memory_tick(gpointer data) {
+  auto* impl = static_cast<Impl*>(data);
+  if (!impl->view) return G_SOURCE_REMOVE;
+  if (impl->ended_for_memory || impl->ended_unresponsive) return G_SOURCE_CONTINUE;
+  if (--impl->ticks_until_pid_refresh <= 0 || impl->web_content_pids.empty()) {
+    impl->web_content_pids = child_processes_named("WebKitWebProc");
+    impl->ticks_until_pid_refresh = kPidRefreshTicks;
+  }
+  const unsigned long long limit = static_cast<unsigned long long>(impl->limits.memory_limit_mb) * 1024 * 1024;
+  for (pid_t pid : impl->web_content_pids) {
+    const auto bytes = private_resident_bytes(pid);
+    if (!bytes) {
+      // Ended: its successor is looked for at the next check.
+      impl->ticks_until_pid_refresh = 0;
+    } else if (*bytes > limit) {
+      impl->ended_for_memory = true;
+      impl->ping_sent_at = 0;
+      webkit_web_view_terminate_web_process(impl->view);
+      break;
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
 
 gboolean Engine::Impl::on_watchdog_tick(gpointer data) {
   auto* impl = static_cast<Impl*>(data);
@@ -63,7 +100,7 @@ gboolean Engine::Impl::on_unresponsive_too_long(gpointer data) {
 }
 
 void Engine::Impl::end_unresponsive_web_process() {
-  if (!view || ended_unresponsive) return;
+  if (!view || ended_unresponsive || ended_for_memory) return;
   ended_unresponsive = true;
   ping_sent_at = 0;
   webkit_web_view_terminate_web_process(view);

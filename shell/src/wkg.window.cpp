@@ -25,17 +25,19 @@ std::string Engine::Impl::open() {
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(), nullptr);
   if (!data_manager) return "the web view profile could not be created";
-  // The web process runs every canvas: past the memory limit WebKit ends it (the crash path
-  // then loads the page again) instead of letting one canvas take the machine's memory. The
-  // thresholds where it starts releasing caches sit close to the limit, so normal work is not
-  // slowed; the short poll catches a fast-growing canvas early.
+  // The web process runs every canvas: past the memory limit the shell's memory watch ends it
+  // (wkg.watchdog.cpp; the crash path then loads the page again) instead of letting one canvas
+  // take the machine's memory. WebKit's own limit stays as a second line: its measurement
+  // blocks the page for a time that grows with the page's memory map, so it polls only every
+  // few minutes. The thresholds where it starts releasing caches sit close to the limit, so
+  // normal work is not slowed.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(memory, limits.memory_limit_mb);
   // Strict first: each threshold must stay above the one below it.
   webkit_memory_pressure_settings_set_strict_threshold(memory, 0.9);
   webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.8);
   webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 300);
   context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
                                             "memory-pressure-settings", memory, nullptr));
   webkit_memory_pressure_settings_free(memory);

@@ -1,4 +1,4 @@
-// Reading /proc/<pid>/stat: names with spaces and parentheses, and this very process.
+// Reading /proc/<pid>/stat and statm: names with spaces and parentheses, and this very process.
 #include "shell/proc_stat.hpp"
 
 #include <gtest/gtest.h>
@@ -35,12 +35,37 @@ TEST(ProcStat, ParsesNamesThatHoldSpacesAndParentheses) {
   }
 }
 
+TEST(ProcStat, PrivatePagesAreResidentLessShared) {
+  struct Case {
+    const char* text;
+    bool parses;
+    unsigned long long pages = 0;
+  } cases[] = {
+      {"1000 300 100 10 0 200 0\n", true, 200},
+      {"5 3 3 1 0 2 0", true, 0},
+      {"5 2 4 1 0 2 0", true, 0},
+      {"1000 300", false},
+      {"1000 300 1x0 10", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const auto pages = shell::parse_statm_private_pages(c.text);
+    ASSERT_EQ(pages.has_value(), c.parses) << c.text;
+    if (pages) {
+      EXPECT_EQ(*pages, c.pages) << c.text;
+    }
+  }
+}
+
 TEST(ProcStat, ListsThisProcess) {
   const auto all = shell::list_processes();
   const auto self = std::find_if(all.begin(), all.end(), [](const shell::ProcStat& p) { return p.pid == ::getpid(); });
   ASSERT_NE(self, all.end());
   EXPECT_EQ(self->ppid, ::getppid());
   EXPECT_EQ(self->group, ::getpgrp());
+  const auto bytes = shell::private_resident_bytes(::getpid());
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_GT(*bytes, 0u);
 }
 
 }  // namespace

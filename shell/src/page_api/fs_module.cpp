@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "page_api/json_fields.hpp"
 #include "page_api/text.hpp"
 #include "regular_file.hpp"
 
@@ -34,7 +35,8 @@ bool has_extension(std::string_view name, const std::vector<std::string>& extens
 }
 
 // One entry of fs.readTextFiles: its text, or why it was not read.
-json text_file_entry(const FsContext& ctx, const fs::path& file, std::uint64_t max_bytes) {
+json text_file_entry(const FsContext& ctx, const fs::path& file, std::uint64_t max_bytes,
+                     const std::vector<std::string>& omitted) {
   json entry = {{"name", shown(file.filename())}, {"text", nullptr}, {"error", nullptr}};
   const auto resolved = resolve_links(file);
   if (!resolved) {
@@ -42,7 +44,9 @@ json text_file_entry(const FsContext& ctx, const fs::path& file, std::uint64_t m
   } else if (!ctx.scope.allows(*resolved)) {
     entry["error"] = "path is outside the allowed scope";
   } else if (FileRead read = read_regular_file(resolved->string(), max_bytes); read.ok()) {
-    entry["text"] = to_valid_utf8(read.bytes);
+    // With `omitFields` a page lists many files without carrying their large fields across.
+    std::string text = to_valid_utf8(read.bytes);
+    entry["text"] = omitted.empty() ? std::move(text) : without_members(text, omitted);
   } else {
     entry["error"] = std::move(read.error);
   }
@@ -135,16 +139,31 @@ json fs_read_text_file(const Args& args, const FsContext& ctx) {
 json fs_read_text_files(const Args& args, const FsContext& ctx) {
   const std::vector<std::string> extensions = args.strings("extensions");
   const std::uint64_t max_bytes = args.byte_count("maxBytes");
+  const std::vector<std::string> omitted = args.find("omitFields") ? args.strings("omitFields") : std::vector<std::string>{};
   const PagePath p = page_path(args, "path", ctx);
   std::error_code ec;
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {
-    if (has_extension(it->path().filename().string(), extensions)) files.push_back(it->path());
+  if (args.find("names")) {
+    // Only the named files of the folder, in the order given: a page reads a large folder in
+    // several short answers.
+    for (const std::string& name : args.strings("names")) {
+      if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+        args.invalid("names", "expected plain file names, found " + json(name).dump());
+      }
+      if (has_extension(name, extensions)) files.push_back(p.resolved / name);
+    }
+    if (!fs::is_directory(p.resolved, ec)) {
+      fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + (ec ? ec.message() : os_error(ENOTDIR)));
+    }
+  } else {
+    for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {
+      if (has_extension(it->path().filename().string(), extensions)) files.push_back(it->path());
+    }
+    if (ec) fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + ec.message());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
   }
-  if (ec) fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + ec.message());
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
   json out = json::array();
-  for (const fs::path& file : files) out.push_back(text_file_entry(ctx, file, max_bytes));
+  for (const fs::path& file : files) out.push_back(text_file_entry(ctx, file, max_bytes, omitted));
   return out;
 }
 

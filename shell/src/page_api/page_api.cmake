@@ -5,6 +5,7 @@ target_sources(shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fs_module.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fs_scope.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_fields.cpp
   ${CMAKE_CURRENT_LIST_DIR}/known_folders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/path_ops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shell_open.cpp

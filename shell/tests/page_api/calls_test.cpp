@@ -126,6 +126,45 @@ TEST_F(PageApiCalls, ReadTextFilesAnswersEveryMatchingEntryOfOneFolder) {
   }
 }
 
+TEST_F(PageApiCalls, ReadTextFilesCanLeaveOutFieldsOfJsonObjects) {
+  const fs::path dir = tmp.folder() / "omit";
+  write_file(dir / "object.zoqapp", R"({"name":"A","code":"x","id":"1"})");
+  write_file(dir / "other.zoqapp", R"(["code"])");
+  write_file(dir / "broken.zoqapp", R"({"code":)");
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  const Answer a = run(api, "fs.readTextFiles",
+                       {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", {"code", "absent"}}});
+  ASSERT_TRUE(a.ok) << a.error();
+  EXPECT_EQ(a.value, (json{{{"name", "broken.zoqapp"}, {"text", R"({"code":)"}, {"error", nullptr}},
+                           {{"name", "object.zoqapp"}, {"text", R"({"name":"A","id":"1"})"}, {"error", nullptr}},
+                           {{"name", "other.zoqapp"}, {"text", R"(["code"])"}, {"error", nullptr}}}));
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", "code"}})
+                .error()
+                .rfind("invalid args `omitFields` for command `fs.readTextFiles`: ", 0),
+            0u);
+}
+
+TEST_F(PageApiCalls, ReadTextFilesCanReadOnlyNamedFiles) {
+  const fs::path dir = tmp.folder() / "named";
+  write_file(dir / "a.zoqapp", "alpha");
+  write_file(dir / "b.zoqapp", "beta");
+  write_file(dir / "c.txt", "gamma");
+  PageApi api(offering_everything(FsScope::Anywhere), context());
+  const auto read = [&](const json& names) {
+    return run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"names", names}});
+  };
+  EXPECT_EQ(read({"b.zoqapp", "c.txt", "gone.zoqapp", "a.zoqapp"}).value,
+            (json{{{"name", "b.zoqapp"}, {"text", "beta"}, {"error", nullptr}},
+                  {{"name", "gone.zoqapp"}, {"text", nullptr}, {"error", "No such file or directory"}},
+                  {{"name", "a.zoqapp"}, {"text", "alpha"}, {"error", nullptr}}}));
+  EXPECT_EQ(read(json::array()).value, json::array());
+  for (const char* bad : {"../named/a.zoqapp", "x/a.zoqapp", "..", ""}) {
+    EXPECT_EQ(read({bad}).error().rfind("invalid args `names` for command `fs.readTextFiles`: ", 0), 0u) << bad;
+  }
+  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}, {"names", {"a.zoqapp"}}}).error(),
+            "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
+}
+
 TEST_F(PageApiCalls, ReadTextFilesKeepsTheScopeOfEachEntry) {
   const fs::path home = tmp.folder() / "home";
   write_file(home / "mine.zoqapp", "mine");

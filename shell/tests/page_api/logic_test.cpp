@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "page_api/dialog_options.hpp"
+#include "page_api/json_fields.hpp"
 #include "page_api/known_folders.hpp"
 #include "page_api/path_ops.hpp"
 #include "page_api/shell_open.hpp"
@@ -14,6 +15,29 @@
 namespace {
 
 using namespace shell::page_api;
+
+TEST(JsonMembers, LeavesOutTopLevelMembersOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {R"({"name":"A","code":"x","id":1})", R"({"name":"A","id":1})"},
+      {R"( { "code" : "a \" } b" , "n" : null } )", R"( {"n" : null} )"},  // escapes inside the value
+      {R"({"code":{"code":[1,{"x":"}"}]},"k":[true,"]"]})", R"({"k":[true,"]"]})"},
+      {R"({"k":{"code":1}})", R"({"k":{"code":1}})"},  // a nested member stays
+      {R"({"code":"only"})", R"({})"},
+      {R"({"a":1,"code":2.5e3})", R"({"a":1})"},
+      {R"(["code"])", R"(["code"])"},  // not an object
+      {R"({"code":)", R"({"code":)"},  // cut short
+      {R"({"code":"x" "y":1})", R"({"code":"x" "y":1})"},
+      {R"({"co\u0064e":"x","code":"y"})", R"({"co\u0064e":"x","code":"y"})"},  // an escaped key: unchanged
+      {"", ""},
+      {"{}", "{}"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_members(c.in, {"code"}), c.out) << c.in;
+  EXPECT_EQ(without_members(R"({"a":1,"b":2,"c":3})", {"a", "c"}), R"({"b":2})");
+}
 
 TEST(PathOps, NormalizeJoinResolve) {
   struct Case {

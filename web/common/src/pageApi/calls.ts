@@ -16,8 +16,10 @@ export const PAGE_API_CALLS = {
   // Bytes travel as base64 text.
   'fs.readFile': { keys: ['path', ...FS], answer: answer<string>() },
   'fs.readTextFile': { keys: ['path', ...FS], answer: answer<string>() },
-  // The files directly in a folder whose names end in one of `extensions`, in one call.
-  'fs.readTextFiles': { keys: ['path', 'extensions', 'maxBytes', ...FS], answer: answer<TextFileEntry[]>() },
+  // The files directly in a folder whose names end in one of `extensions`, in one call; with
+  // `names`, only those files, in that order; with `omitFields`, the texts of JSON objects come
+  // without those top-level keys.
+  'fs.readTextFiles': { keys: ['path', 'extensions', 'maxBytes', 'names', 'omitFields', ...FS], answer: answer<TextFileEntry[]>() },
   'fs.writeFile': { keys: ['path', 'data', 'append', ...FS], answer: answer<null>() },
   'fs.writeTextFile': { keys: ['path', 'contents', 'append', ...FS], answer: answer<null>() },
   'fs.readDir': { keys: ['path', 'recursive', ...FS], answer: answer<DirEntry[]>() },

@@ -43,12 +43,13 @@ function fromBase64(text: string): Uint8Array {
 
 type WriteOptions = FsOptions & { append?: boolean };
 type TreeOptions = FsOptions & { recursive?: boolean };
+type ReadTextFilesOptions = FsOptions & { names?: string[]; omitFields?: string[] };
 
 export const fs = {
   readFile: async (path: string, o: FsOptions = {}) => fromBase64(await call('fs.readFile', { path, ...o })),
   readTextFile: (path: string, o: FsOptions = {}) => call('fs.readTextFile', { path, ...o }),
   /** `extensions` lower case with the dot (".zoqapp"); matched in any case. */
-  readTextFiles: (path: string, extensions: string[], maxBytes: number, o: FsOptions = {}) =>
+  readTextFiles: (path: string, extensions: string[], maxBytes: number, o: ReadTextFilesOptions = {}) =>
     call('fs.readTextFiles', { path, extensions, maxBytes, ...o }),
   writeFile: (path: string, data: Uint8Array, o: WriteOptions = {}) =>
     call('fs.writeFile', { path, data: toBase64(data), ...o }),

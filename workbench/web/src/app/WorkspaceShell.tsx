@@ -183,8 +183,9 @@ export function WorkspaceShell({ frameSrc }: WorkspaceShellProps = {}) {
             // Until the page knows which canvas a hang stopped, it runs none.
             hidden={!showCanvas || stopped.holding}
             // The spare frame's warm-up competes with the start for the main thread: it waits
-            // until the library list is painted.
-            warm={libraryPainted}
+            // until the library list is painted, and with no canvas to show yet (the list read
+            // from the folder), until the folder is merged in.
+            warm={libraryPainted && (activeFile !== null || store.libraryMerged)}
             stopped={showCanvas && stopped.stopped?.id === activeFile.id ? { message: stopped.stopped.message, onRunAgain: stopped.runAgain } : null}
           />
           {area}

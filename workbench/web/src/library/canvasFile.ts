@@ -137,8 +137,11 @@ type CanvasFileRead =
   | { type: 'success'; value: Record<string, unknown> & { name: string; code: string } }
   | { type: 'error'; reason: 'not-json' | 'not-canvas-file' | 'missing-name-or-code'; cause?: unknown };
 
-/** The common gate of both variants: JSON, an object of this schema, a text name and code. */
-function readCanvasFileObject(text: string): CanvasFileRead {
+/**
+ * The common gate of both variants: JSON, an object of this schema, a text name and code. A
+ * text read with its code left out (`codeLeftOut`) passes without one.
+ */
+function readCanvasFileObject(text: string, codeLeftOut = false): CanvasFileRead {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -146,6 +149,7 @@ function readCanvasFileObject(text: string): CanvasFileRead {
     return { type: 'error', reason: 'not-json', cause };
   }
   if (!isPlainObject(parsed) || parsed.schema !== CANVAS_FILE_SCHEMA) return { type: 'error', reason: 'not-canvas-file' };
+  if (codeLeftOut && !('code' in parsed)) parsed.code = '';
   if (typeof parsed.name !== 'string' || typeof parsed.code !== 'string') return { type: 'error', reason: 'missing-name-or-code' };
   return { type: 'success', value: parsed as Record<string, unknown> & { name: string; code: string } };
 }
@@ -160,9 +164,10 @@ export function parseShareFile(text: string): SharedCanvas {
 /**
  * Reads a project file with the record rules of browser storage; a file without record fields
  * (a share file) counts as an import read now. Text that is not JSON throws its SyntaxError.
+ * A text read without its code (for the list alone) gives a record with empty code.
  */
-export function parseProjectFile(text: string): ProjectRecord {
-  const read = readCanvasFileObject(text);
+export function parseProjectFile(text: string, options: { codeLeftOut?: boolean } = {}): ProjectRecord {
+  const read = readCanvasFileObject(text, options.codeLeftOut);
   if (read.type === 'error') throw read.reason === 'not-json' ? read.cause : new Error(NOT_A_PROJECT_FILE);
   return { ...normalizeCanvasRecord(read.value, 'import'), category: carriedCategory(read.value.category) };
 }

@@ -137,6 +137,28 @@ describe('saveCanvasList', () => {
   });
 });
 
+describe('saveCanvasList of a list that cannot fit', () => {
+  const list = (codeLength: number) => [createCanvasRecord('a', 'x'.repeat(codeLength))];
+
+  it('refuses a list above the quota without serialising it, and after a quota refusal every list as long', async () => {
+    vi.resetModules();
+    const storage = await import('./canvasStorage');
+    const stringify = vi.spyOn(JSON, 'stringify');
+    expect(() => storage.saveCanvasList(list(storage.LOCAL_STORAGE_QUOTA_BYTES + 1))).toThrow(storage.LIST_TOO_LARGE_MESSAGE);
+    expect(stringify).not.toHaveBeenCalled();
+    stringify.mockRestore();
+
+    const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => {
+      throw new DOMException('quota', 'QuotaExceededError');
+    });
+    expect(() => storage.saveCanvasList(list(1000))).toThrow('quota');
+    expect(() => storage.saveCanvasList(list(2000))).toThrow(storage.LIST_TOO_LARGE_MESSAGE);
+    expect(setItem).toHaveBeenCalledTimes(1);
+    storage.saveCanvasList(list(10));
+    expect(JSON.parse(localStorage.getItem(CANVAS_LIST_KEY)!)[0].code).toBe('x'.repeat(10));
+  });
+});
+
 describe('editor draft', () => {
   it('stores a non-empty draft and removes the key for an empty one', () => {
     saveEditorDraft('const x = 1;');

@@ -82,9 +82,37 @@ export function loadCanvasList(): CanvasRecord[] {
   return records;
 }
 
-/** Writes the whole list; a storage failure (such as a full quota) reaches the caller. */
+/** The web view's local-storage quota of a page's origin, in bytes (its default). */
+export const LOCAL_STORAGE_QUOTA_BYTES = 5 * 1024 * 1024;
+
+export const LIST_TOO_LARGE_MESSAGE = 'The library is too large for browser storage';
+
+/** Fewer characters than the list's JSON holds: it costs no serialising. */
+function listTextLowerBound(list: readonly CanvasRecord[]): number {
+  let length = 0;
+  for (const record of list) length += record.code.length + record.name.length;
+  return length;
+}
+
+// The shortest list text storage has refused in this page: a list at least as long is refused too.
+let refusedLength = Infinity;
+
+/**
+ * Writes the whole list; a storage failure (such as a full quota) reaches the caller. A list
+ * that cannot fit is refused before it is serialised: megabytes of JSON that storage would
+ * refuse cost the page a long task for nothing.
+ */
 export function saveCanvasList(list: readonly CanvasRecord[]): void {
-  pageStorage().setItem(CANVAS_LIST_KEY, JSON.stringify(list));
+  const storage = pageStorage();
+  const bound = listTextLowerBound(list);
+  if (bound > LOCAL_STORAGE_QUOTA_BYTES || bound >= refusedLength) throw new Error(LIST_TOO_LARGE_MESSAGE);
+  const text = JSON.stringify(list);
+  try {
+    storage.setItem(CANVAS_LIST_KEY, text);
+  } catch (error) {
+    if ((error as { name?: unknown } | null)?.name === 'QuotaExceededError') refusedLength = Math.min(refusedLength, text.length);
+    throw error;
+  }
 }
 
 /** The stored draft, or "" when there is none or storage fails. */

@@ -4,6 +4,7 @@ import { serializeProjectFile } from './canvasFile';
 import { createCanvasRecord, type CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES } from './categories';
 import {
+  FILES_PER_READ,
   SKIPPED_FILE_MESSAGE,
   categoriesById,
   loadProjectFolder,
@@ -79,8 +80,11 @@ describe('loading', () => {
 
   it.each([
     ['made', 'fs.mkdir'],
+    ['listed', 'fs.readDir'],
     ['read', 'fs.readTextFiles'],
   ])('fails only when the folder cannot be %s', async (_label, refused) => {
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
+    if (refused === 'fs.mkdir') shell.remove(PROJECTS);
     shell.failWhen((command) => command === refused);
     await expect(loadProjectFolder()).rejects.toMatch('refused');
   });
@@ -109,23 +113,28 @@ describe('loading', () => {
     ]);
   });
 
-  it('reads the folder in one call, at most 64 MiB a file, naming each file it could not read', async () => {
+  it('reads the canvas files a batch of names at a time, at most 64 MiB a file, naming each file it could not read', async () => {
     shell.writeFile(`${PROJECTS}/a.zoqapp`, file('1', 'a'));
     shell.writeSpecial(`${PROJECTS}/fifo.zoqapp`);
     shell.writeFile(`${PROJECTS}/huge.zoqapp`, 'x'.repeat(1001));
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     try {
-      const shrunk = { ...shellProjectFs, readTextFiles: (p: string, e: string[]) => shellProjectFs.readTextFiles(p, e, 1000) };
+      const shrunk = { ...shellProjectFs, readTextFiles: (p: string, e: string[], _max: number, o?: { names?: string[] }) => shellProjectFs.readTextFiles(p, e, 1000, o) };
       const { records } = await loadProjectFolder(shrunk);
       expect(records.map((r) => r.name)).toEqual(['a']);
       expect(warn.mock.calls).toEqual([
         [SKIPPED_FILE_MESSAGE, `${PROJECTS}/fifo.zoqapp`, 'not a regular file'],
         [SKIPPED_FILE_MESSAGE, `${PROJECTS}/huge.zoqapp`, 'file is larger than 1000 bytes'],
       ]);
-      await loadProjectFolder();
-      const reads = shell.calls.filter((c) => c.command.startsWith('fs.read') && c.command !== 'fs.readDir');
-      expect(reads.map((c) => c.command)).toEqual(['fs.readTextFiles', 'fs.readTextFiles']);
-      expect(reads[1].args).toEqual({ path: PROJECTS, extensions: ['.zoqapp', '.quillodesk'], maxBytes: 64 * 1024 * 1024 });
+      for (let i = 0; i < FILES_PER_READ; i++) shell.writeFile(`${PROJECTS}/more ${String(i).padStart(2, '0')}.zoqapp`, file(`m${i}`, `more ${i}`));
+      const before = shell.calls.length;
+      expect((await loadProjectFolder()).records).toHaveLength(FILES_PER_READ + 1);
+      const reads = shell.calls.slice(before).filter((c) => c.command === 'fs.readTextFiles');
+      const names = ['a.zoqapp', 'fifo.zoqapp', 'huge.zoqapp', ...Array.from({ length: FILES_PER_READ }, (_, i) => `more ${String(i).padStart(2, '0')}.zoqapp`)];
+      expect(reads.map((c) => c.args)).toEqual([
+        { path: PROJECTS, extensions: ['.zoqapp', '.quillodesk'], maxBytes: 64 * 1024 * 1024, names: names.slice(0, FILES_PER_READ) },
+        { path: PROJECTS, extensions: ['.zoqapp', '.quillodesk'], maxBytes: 64 * 1024 * 1024, names: names.slice(FILES_PER_READ) },
+      ]);
     } finally {
       warn.mockRestore();
     }

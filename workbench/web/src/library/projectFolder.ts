@@ -32,8 +32,11 @@ export interface ProjectFs {
   documentDir(): Promise<string>;
   join(...parts: string[]): Promise<string>;
   readDir(path: string): Promise<Pick<DirEntry, 'name'>[]>;
-  /** The canvas files directly in a folder, read in one call; see `fs.readTextFiles`. */
-  readTextFiles(path: string, extensions: string[], maxBytes: number): Promise<TextFileEntry[]>;
+  /**
+   * The canvas files directly in a folder, read in one call; see `fs.readTextFiles` (with
+   * `names`, only those files; with `omitFields`, JSON objects come without those top-level keys).
+   */
+  readTextFiles(path: string, extensions: string[], maxBytes: number, options?: { names?: string[]; omitFields?: string[] }): Promise<TextFileEntry[]>;
   writeTextFile(path: string, contents: string): Promise<unknown>;
   rename(from: string, to: string): Promise<unknown>;
   remove(path: string): Promise<unknown>;
@@ -45,7 +48,7 @@ export const shellProjectFs: ProjectFs = {
   documentDir: () => shellPath.documentDir(),
   join: (...parts) => shellPath.join(...parts),
   readDir: (p) => fs.readDir(p),
-  readTextFiles: (p, extensions, maxBytes) => fs.readTextFiles(p, extensions, maxBytes),
+  readTextFiles: (p, extensions, maxBytes, options) => fs.readTextFiles(p, extensions, maxBytes, options),
   writeTextFile: (p, contents) => fs.writeTextFile(p, contents),
   rename: (from, to) => fs.rename(from, to),
   remove: (p) => fs.remove(p),
@@ -169,7 +172,12 @@ function readCanvasFiles(ops: ProjectFs, folder: string): Promise<TextFileEntry[
  * (too large, not a regular file) is skipped with a console line naming it; a file that is not
  * a canvas file is skipped silently.
  */
-function addFolderRecords(folder: string, entries: readonly TextFileEntry[], map: Map<string, ProjectRecord>, options: ReadFolderOptions): void {
+function addFolderRecords(
+  folder: string,
+  entries: readonly TextFileEntry[],
+  map: Map<string, ProjectRecord>,
+  options: ReadFolderOptions & { codeLeftOut?: boolean },
+): void {
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -180,7 +188,7 @@ function addFolderRecords(folder: string, entries: readonly TextFileEntry[], map
     }
     let record: ProjectRecord;
     try {
-      record = parseProjectFile(text);
+      record = parseProjectFile(text, { codeLeftOut: options.codeLeftOut });
     } catch {
       continue;
     }
@@ -203,28 +211,75 @@ export async function readProjectFolder(folder: string, map: Map<string, Project
   addFolderRecords(folder, await readCanvasFiles(options.ops ?? shellProjectFs, folder), map, options);
 }
 
-/** The projects folder's canvas files as read, before any of them is parsed. */
-export interface ProjectsFolderFiles {
+/** Canvas files read per call: each answer, and the parse of its files, stays a short task of the page. */
+export const FILES_PER_READ = 24;
+
+/** The names in the projects folder, creating the folder when it is missing (the first start). */
+async function listProjectsFolder(ops: ProjectFs): Promise<{ folder: string; existed: boolean; names: string[] }> {
+  const folder = await projectsFolder(ops);
+  const names = async () => (await ops.readDir(folder)).map((entry) => entry?.name).filter((name): name is string => typeof name === 'string');
+  try {
+    return { folder, existed: true, names: await names() };
+  } catch (error) {
+    // Asked only now: at every later start the folder exists, and the listing alone answers.
+    if (await ops.exists(folder)) throw error;
+    await ops.mkdir(folder, { recursive: true });
+    return { folder, existed: false, names: await names() };
+  }
+}
+
+/** Batches asked for ahead of the one being parsed, so the shell reads while the page parses. */
+const READS_AHEAD = 2;
+
+/**
+ * Adds the records of the named canvas files of `folder` to `map`, read a few at a time;
+ * fails when a read fails.
+ */
+async function readNamedFiles(ops: ProjectFs, folder: string, names: readonly string[], map: Map<string, ProjectRecord>, options: ReadFolderOptions): Promise<void> {
+  const reads: Promise<TextFileEntry[]>[] = [];
+  const ask = (from: number) => {
+    if (from >= names.length) return;
+    const batch = ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { names: names.slice(from, from + FILES_PER_READ) });
+    // Awaited in its turn; a failure meanwhile is not an unhandled one.
+    batch.catch(() => undefined);
+    reads.push(batch);
+  };
+  for (let ahead = 0; ahead <= READS_AHEAD; ahead++) ask(ahead * FILES_PER_READ);
+  for (let index = 0; index < reads.length; index++) {
+    const entries = await reads[index];
+    // Answers reach the page ahead of its timers: a timer's turn between batches keeps the
+    // page's own tasks (a frame's follow-up, a keystroke's) from waiting for the whole read.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    ask((index + READS_AHEAD + 1) * FILES_PER_READ);
+    addFolderRecords(folder, entries, map, options);
+  }
+}
+
+/** The projects folder's canvas files read without their code: what the library list shows. */
+export interface ProjectsFolderList {
   folder: string;
-  /** False when this read had to create the folder (the first start). */
-  existed: boolean;
   entries: TextFileEntry[];
 }
 
 /**
- * Reads the canvas files of the projects folder, creating the folder when it is missing. Fails
- * only when the folder cannot be found, created or read.
+ * Reads the projects folder's canvas files without their code, a small fraction of the full
+ * read, so the list can be shown before the texts arrive. Creates nothing: a folder that cannot
+ * be read gives null, and the full read finds out why.
  */
-export async function readProjectsFolderFiles(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderFiles> {
-  const folder = await projectsFolder(ops);
+export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
   try {
-    return { folder, existed: true, entries: await readCanvasFiles(ops, folder) };
-  } catch (error) {
-    // Asked only now: at every later start the folder exists, and the read alone answers.
-    if (await ops.exists(folder)) throw error;
-    await ops.mkdir(folder, { recursive: true });
-    return { folder, existed: false, entries: await readCanvasFiles(ops, folder) };
+    const folder = await projectsFolder(ops);
+    return { folder, entries: await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'] }) };
+  } catch {
+    return null;
   }
+}
+
+/** The records of a folder list, by creation time, each with empty code. */
+export function listedRecords({ folder, entries }: ProjectsFolderList): ProjectRecord[] {
+  const map = new Map<string, ProjectRecord>();
+  addFolderRecords(folder, entries, map, { replaceable: new Set(), codeLeftOut: true });
+  return byCreationTime([...map.values()]);
 }
 
 export interface LoadedProjects {
@@ -245,20 +300,27 @@ function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
 }
 
 /**
- * Reads the projects folder, creating it on the first start; `files` is a read of it already
- * under way (the page starts one as it loads). The earlier folder is read only on the first
- * start, as a one-time migration: reading it at every start would bring back canvases deleted
- * since. Fails only when the projects folder cannot be found, created or read.
+ * Reads the projects folder, creating it on the first start. Its canvas files are read a few
+ * at a time in the order of their names, so no answer holds the page for long. The earlier
+ * folder is read only on the first start, as a one-time migration: reading it at every start
+ * would bring back canvases deleted since. Fails only when the projects folder cannot be
+ * found, created or read.
  */
-export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, files?: Promise<ProjectsFolderFiles>): Promise<LoadedProjects> {
-  const { folder, existed, entries } = await (files ?? readProjectsFolderFiles(ops));
-  // Temporary files never end in a canvas extension: they go while the files are parsed and
-  // merged, off the way to the list.
-  const leftoversRemoved = removeStaleTempFiles(folder, ops);
+export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
+  const { folder, existed, names } = await listProjectsFolder(ops);
+  // Temporary files never end in a canvas extension: they go while the files are read, off
+  // the way to the list.
+  const leftoversRemoved = removeStaleTempFiles(
+    folder,
+    names.filter((name) => TEMP_FILE.test(name)),
+    ops,
+  );
 
   const map = new Map<string, ProjectRecord>();
   const texts = new Map<string, string>();
-  addFolderRecords(folder, entries, map, { texts, replaceable: new Set() });
+  // Of two copies of one canvas with equal times the first by name counts.
+  const canvasNames = names.filter((name) => isCanvasFileName(name)).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  await readNamedFiles(ops, folder, canvasNames, map, { texts, replaceable: new Set() });
 
   if (!existed) {
     try {
@@ -278,16 +340,8 @@ export async function loadProjects(ops: ProjectFs = shellProjectFs): Promise<Pro
 }
 
 /** Temporary files of a pass that a crash interrupted. */
-async function removeStaleTempFiles(folder: string, ops: ProjectFs): Promise<void> {
-  let entries: Pick<DirEntry, 'name'>[];
-  try {
-    entries = await ops.readDir(folder);
-  } catch {
-    return;
-  }
-  for (const entry of entries) {
-    if (typeof entry?.name === 'string' && TEMP_FILE.test(entry.name)) await ops.remove(entryPath(folder, entry.name)).catch(() => undefined);
-  }
+async function removeStaleTempFiles(folder: string, names: readonly string[], ops: ProjectFs): Promise<void> {
+  for (const name of names) await ops.remove(entryPath(folder, name)).catch(() => undefined);
 }
 
 /**

@@ -4,6 +4,7 @@ import { defaultPackaging } from '../packaging/packagingSettings';
 import type { CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES, type Category } from './categories';
 import { serializeProjectFile } from './canvasFile';
+import { readProjectsFolderList } from './projectFolder';
 import { PROJECT_SYNC_JOURNAL_KEY, createProjectSync, type LibrarySnapshot, type ProjectSync } from './projectFolderSync';
 
 const PROJECTS = '/home/me/Documents/ZOQ Apps Projects';
@@ -138,6 +139,27 @@ describe('the start-up merge', () => {
     lib.set([record('1', 'a.jsx'), record('2', 'b.jsx')]);
     await lib.sync.idle();
     expect(files()).toEqual(['a.zoqapp', 'b.zoqapp']);
+  });
+});
+
+describe('the list shown before the merge', () => {
+  it("gives the folder's canvases without their code, by creation time, as the merge would file them, without deleted ones", async () => {
+    shell.writeFile(`${PROJECTS}/two.zoqapp`, fileOf(record('2', 'two.jsx'), { name: 'Games', tint: 'teal' }));
+    shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx', { categoryId: 'cat-fun' })));
+    shell.writeFile(`${PROJECTS}/gone.zoqapp`, fileOf(record('3', 'gone.jsx')));
+    shell.writeFile(`${PROJECTS}/broken.zoqapp`, '{');
+    localStorage.setItem(PROJECT_SYNC_JOURNAL_KEY, JSON.stringify({ dirty: [], deleted: ['3'] }));
+    const sync = createProjectSync();
+    const lib = new Library(sync);
+    const list = await readProjectsFolderList();
+    expect(list?.entries.every((entry) => !entry.text?.includes('"code"'))).toBe(true);
+    const shown = sync.preview(list!, () => lib.snapshot)!;
+    expect(shown.canvases.map((c) => [c.name, c.code, c.categoryId])).toEqual([
+      ['one.jsx', '', 'cat-fun'],
+      ['two.jsx', '', shown.categories.find((c) => c.name === 'Games')!.id],
+    ]);
+    expect(shown.activeId).toBeNull();
+    expect(sync.preview({ folder: PROJECTS, entries: [] }, () => lib.snapshot)).toBeNull();
   });
 });
 

@@ -11,8 +11,10 @@ import type { CanvasRecord } from './canvasRecord';
 import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
 import { comparableFileText } from './canvasFile';
+import { inSlices } from '../utils/inSlices';
 import {
   categoriesById,
+  listedRecords,
   loadProjectFolder,
   saveProjects,
   shellProjectFs,
@@ -20,7 +22,7 @@ import {
   type KnownFiles,
   type ProjectFs,
   type ProjectRecord,
-  type ProjectsFolderFiles,
+  type ProjectsFolderList,
 } from './projectFolder';
 
 export const PROJECT_SYNC_JOURNAL_KEY = 'tovik_project_sync_v1';
@@ -40,8 +42,6 @@ export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
-  /** A read of the projects folder already under way, for the start-up merge to take. */
-  firstRead?: Promise<ProjectsFolderFiles>;
 }
 
 export interface ProjectSync {
@@ -54,6 +54,11 @@ export interface ProjectSync {
    * `apply` receives the merged library at once (synchronously), when it differs.
    */
   start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void>;
+  /**
+   * The library the folder's list (read without code) would give, to show until the merge has
+   * run; null when it holds no canvas. Its canvases have empty code: they are for the list only.
+   */
+  preview(list: ProjectsFolderList, current: () => LibrarySnapshot): LibrarySnapshot | null;
   /** Resolves when no pass runs or waits. */
   idle(): Promise<void>;
   /** True once the start-up merge has ended. */
@@ -166,7 +171,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
     let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
     try {
-      loaded = await loadProjectFolder(ops, options.firstRead);
+      loaded = await loadProjectFolder(ops);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
       // The folder's state is unknown: the library as shown is what the next start must keep.
@@ -176,17 +181,16 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       return;
     }
     // What the files hold, so that the first pass writes only what differs; needed by the
-    // passes only, so it is learnt after the merged list has been handed over.
-    const learnContents = () => {
-      for (const [name, text] of loaded.texts) {
+    // passes only, so it is learnt after the merged list has been handed over, in slices.
+    const learnContents = () =>
+      inSlices(loaded.texts, ([name, text]) => {
         const comparable = comparableFileText(text);
         if (comparable !== null) contents.set(name, comparable);
-      }
-    };
+      });
 
     const library = current();
     if (loaded.records.length === 0) {
-      learnContents();
+      await learnContents();
       // An empty folder is filled from the library; until a canvas's file is written, the
       // library's copy is the only one.
       markAllDirty(library.canvases);
@@ -197,25 +201,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       return;
     }
 
-    // Canvases deleted since their file was last written stay deleted; their files go at the
-    // first pass.
     const folderKnown = snapshotProjectFiles(loaded.records, loaded.folder);
-    const records = loaded.records.filter((record) => !journal.deleted.has(record.id));
-
-    const merged = mergeCategoriesByName(
-      library.categories,
-      records.map((record) => record.category),
-    );
-    const categories = merged.categories.length !== library.categories.length ? merged.categories : library.categories;
-    const ids = new Set(categories.map((category) => category.id));
-    // After the merge a record's categoryId alone says where it belongs; the carried category
-    // and the file path stay out of the library.
-    const fromFolder: CanvasRecord[] = records.map(({ category, _file, ...record }) => {
-      const carried = carriedName(category);
-      const byName = carried !== '' ? merged.idByName.get(carried) : undefined;
-      const categoryId = byName ?? (record.categoryId && ids.has(record.categoryId) ? record.categoryId : null);
-      return { ...record, categoryId };
-    });
+    const { canvases: fromFolder, categories } = folderLibrary(loaded.records, library.categories);
 
     // The library's own state of a canvas the folder does not hold yet wins.
     const held = new Map(library.canvases.map((record) => [record.id, record]));
@@ -237,11 +224,38 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     saveJournal();
     const activeId = library.activeId ?? canvases[0]?.id ?? null;
     apply({ canvases: sortedByCreation(canvases), categories, activeId });
-    // A task of its own, after the page has had its turn to show the merged list.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    learnContents();
+    await learnContents();
     await loaded.leftoversRemoved;
     allowed = true;
+  }
+
+  /**
+   * The folder's records as the library takes them: carried categories merged by name in,
+   * canvases deleted since their file was last written left out (their files go at the first
+   * pass).
+   */
+  function folderLibrary(folderRecords: readonly ProjectRecord[], held: Category[]): { canvases: CanvasRecord[]; categories: Category[] } {
+    const records = folderRecords.filter((record) => !journal.deleted.has(record.id));
+    const merged = mergeCategoriesByName(
+      held,
+      records.map((record) => record.category),
+    );
+    const categories = merged.categories.length !== held.length ? merged.categories : held;
+    const ids = new Set(categories.map((category) => category.id));
+    // After the merge a record's categoryId alone says where it belongs; the carried category
+    // and the file path stay out of the library.
+    const canvases = records.map(({ category, _file, ...record }): CanvasRecord => {
+      const carried = carriedName(category);
+      const byName = carried !== '' ? merged.idByName.get(carried) : undefined;
+      const categoryId = byName ?? (record.categoryId && ids.has(record.categoryId) ? record.categoryId : null);
+      return { ...record, categoryId };
+    });
+    return { canvases, categories };
+  }
+
+  function preview(list: ProjectsFolderList, current: () => LibrarySnapshot): LibrarySnapshot | null {
+    const library = folderLibrary(listedRecords(list), current().categories);
+    return library.canvases.length > 0 ? { ...library, activeId: null } : null;
   }
 
   function idle(): Promise<void> {
@@ -254,6 +268,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     noteChange,
     requestPass,
     start,
+    preview,
     idle,
     get passesAllowed() {
       return allowed;

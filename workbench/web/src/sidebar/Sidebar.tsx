@@ -90,7 +90,12 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   useEffect(() => {
     const list = listRef.current;
     if (!windowed || !list) return;
-    const measure = () => setView({ top: list.scrollTop, height: list.clientHeight || 800 });
+    // Unchanged, the view is kept: a new object would render the list once more for nothing.
+    const measure = () => {
+      const top = list.scrollTop;
+      const height = list.clientHeight || 800;
+      setView((view) => (view.top === top && view.height === height ? view : { top, height }));
+    };
     measure();
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
     observer?.observe(list);

@@ -31,6 +31,10 @@ function cardRow(canvas: CanvasRecord): CardRow {
   return row;
 }
 
+// The last rows made of each list of canvases: clearing a search shows the whole library's
+// rows again without building them again (the list itself keeps its identity meanwhile).
+const rowsOfList = new WeakMap<readonly CanvasRecord[], { categories: readonly Category[]; flat: boolean; collapsedGroups: ReadonlySet<string>; rows: ListRow[] }>();
+
 /** The rows the list shows, top to bottom: the mode button, then the cards flat or grouped. */
 export function listRows(
   matching: readonly CanvasRecord[],
@@ -38,6 +42,14 @@ export function listRows(
   flat: boolean,
   collapsedGroups: ReadonlySet<string>,
 ): ListRow[] {
+  const made = rowsOfList.get(matching);
+  if (made && made.categories === categories && made.flat === flat && made.collapsedGroups === collapsedGroups) return made.rows;
+  const rows = buildRows(matching, categories, flat, collapsedGroups);
+  rowsOfList.set(matching, { categories, flat, collapsedGroups, rows });
+  return rows;
+}
+
+function buildRows(matching: readonly CanvasRecord[], categories: readonly Category[], flat: boolean, collapsedGroups: ReadonlySet<string>): ListRow[] {
   const rows: ListRow[] = [{ kind: 'mode', key: 'mode' }];
   if (flat) {
     for (const canvas of matching) rows.push(cardRow(canvas));
@@ -65,8 +77,18 @@ export function rowHeight(row: ListRow, colourRowId: string | null): number {
   }
 }
 
+const offsetsOfRows = new WeakMap<readonly ListRow[], { colourRowId: string | null; offsets: number[] }>();
+
 /** Start offsets of every row plus the total height as the last entry. */
 export function rowOffsets(rows: readonly ListRow[], colourRowId: string | null): number[] {
+  const made = offsetsOfRows.get(rows);
+  if (made && made.colourRowId === colourRowId) return made.offsets;
+  const offsets = buildOffsets(rows, colourRowId);
+  offsetsOfRows.set(rows, { colourRowId, offsets });
+  return offsets;
+}
+
+function buildOffsets(rows: readonly ListRow[], colourRowId: string | null): number[] {
   const offsets = new Array<number>(rows.length + 1);
   let y = 0;
   for (let i = 0; i < rows.length; i++) {

@@ -52,12 +52,13 @@ export function deleteNeighbour<T extends { id: string }>(matching: readonly T[]
   return matching[index + 1] ?? matching[index - 1] ?? null;
 }
 
+// One formatter for every card: making one per call costs more than the rest of a card.
+let cardTimeFormat: Intl.DateTimeFormat | null = null;
+
 /** The card's second line: source and the local update time ("unknown" without one). */
 export function cardMetaLine(source: string, updatedAt: string | null | undefined): string {
   const time = updatedAt ? new Date(updatedAt) : null;
-  const shown =
-    time && !Number.isNaN(time.getTime())
-      ? time.toLocaleString(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' })
-      : 'unknown';
+  cardTimeFormat ??= new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });
+  const shown = time && !Number.isNaN(time.getTime()) ? cardTimeFormat.format(time) : 'unknown';
   return `${source} · ${shown}`;
 }

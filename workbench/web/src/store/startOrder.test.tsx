@@ -51,15 +51,19 @@ describe('start order', () => {
     expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']);
   });
 
-  it('merges the folder read that the page started as it loaded, reading the folder once', async () => {
+  it('shows the list read that the page started as it loaded, then the full read after the paint', async () => {
+    const fullRead = (command: string, args: Record<string, unknown>) => command === 'fs.readTextFiles' && args.omitFields === undefined;
+    const release = shell.holdWhen(fullRead);
     const page = await freshPage();
     page.startEarlyFolderRead();
     await waitFor(() => expect(shell.calls.some((c) => c.command === 'fs.readTextFiles')).toBe(true));
-    // A file written after the read started is not in it: the merge took that read.
-    shell.writeFile(`${PROJECTS}/g.zoqapp`, JSON.stringify({ schema: 'quillo-desk/canvas@1', id: '8', name: 'later.jsx', code: 'g' }));
     const hook = renderHook(() => page.useCanvasStore());
     await page.whenLibraryPainted();
-    expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']);
-    expect(shell.calls.filter((c) => c.command === 'fs.readTextFiles')).toHaveLength(1);
+    expect(hook.result.current.canvases.map((c) => [c.name, c.code])).toEqual([['from folder.jsx', '']]);
+    expect(hook.result.current.activeFile).toBeNull();
+    await waitFor(() => expect(shell.calls.some((c) => fullRead(c.command, c.args))).toBe(true));
+    release();
+    await waitFor(() => expect(hook.result.current.canvases.map((c) => [c.name, c.code])).toEqual([['from folder.jsx', 'f']]));
+    expect(hook.result.current.activeFile?.id).toBe('7');
   });
 });

@@ -8,7 +8,8 @@ import type { SharedCanvas } from '../library/canvasFile';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
 import type { PackagingSettings } from '../packaging/packagingSettings';
-import { createProjectSync } from '../library/projectFolderSync';
+import { createProjectSync, type LibrarySnapshot } from '../library/projectFolderSync';
+import type { ProjectsFolderList } from '../library/projectFolder';
 import { takeEarlyFolderRead } from '../startup/earlyFolderRead';
 import { afterNextPaint, markLibraryPainted } from '../startup/startOrder';
 import { ensureImports as defaultEnsureImports } from '../utils/ensureImports';
@@ -55,43 +56,74 @@ export interface CanvasStore extends Omit<WorkspaceOperations, 'addFileCanvas' |
 interface Workspace {
   model: WorkspaceModel;
   persistence: WorkspacePersistence;
+  /** The folder's list read, taken when browser storage held no canvas. */
+  listRead: Promise<ProjectsFolderList | null> | undefined;
+  /** The folder's list as the first render shows it, when its read had arrived by then. */
+  firstPreview: LibrarySnapshot | null;
 }
 
 export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   const ensureImportsRef = useRef(options.ensureImports ?? defaultEnsureImports);
   ensureImportsRef.current = options.ensureImports ?? defaultEnsureImports;
 
-  const [{ model, persistence }] = useState<Workspace>(() => {
+  const [{ model, persistence, listRead, firstPreview }] = useState<Workspace>(() => {
     const created = createWorkspaceModel(readStoredWorkspace(), { ensureImports: () => ensureImportsRef.current });
-    // The merge takes the folder read that the page started as it loaded, when there is one.
-    return { model: created, persistence: persistWorkspace(created, createProjectSync({ firstRead: takeEarlyFolderRead() })) };
+    const sync = createProjectSync();
+    const read = created.getState().canvases.length === 0 ? takeEarlyFolderRead() : undefined;
+    // A list read that has arrived already is shown by the first render.
+    const arrived = read?.settled()?.list;
+    return {
+      model: created,
+      persistence: persistWorkspace(created, sync),
+      listRead: read?.read,
+      firstPreview: arrived ? sync.preview(arrived, () => created.getState()) : null,
+    };
   });
   const state = useSyncExternalStore(model.subscribe, model.getState);
 
-  // Start order: the list from browser storage is painted first, then the project folder is
-  // merged in (once per model: a development remount does not read it again). With nothing in
-  // browser storage, the list that counts as painted is the merged one.
+  // Start order: the list is painted first, from browser storage, else from the folder's list
+  // read (the canvases without their code, shown until the merge), else from the merge itself;
+  // only then is the project folder read in full and merged in (once per model: a development
+  // remount does not read it again).
   const [libraryMerged, setLibraryMerged] = useState(false);
+  const [preview, setPreview] = useState<LibrarySnapshot | null>(firstPreview);
   useEffect(() => {
     let mounted = true;
     let stopWaiting = () => undefined as void;
-    const cancel = afterNextPaint(() => {
-      const hadList = model.getState().canvases.length > 0;
-      if (hadList) markLibraryPainted();
+    const merge = (paintedBefore: boolean) =>
       void persistence
         .mergeProjectFolder()
         .catch(() => {})
         .finally(() => {
-          if (mounted) setLibraryMerged(true);
-          if (!hadList) stopWaiting = afterNextPaint(markLibraryPainted);
+          if (mounted) {
+            setLibraryMerged(true);
+            setPreview(null);
+          }
+          if (!paintedBefore) stopWaiting = afterNextPaint(markLibraryPainted);
         });
-    });
+    if (firstPreview || model.getState().canvases.length > 0 || !listRead) {
+      stopWaiting = afterNextPaint(() => {
+        const hadList = firstPreview !== null || model.getState().canvases.length > 0;
+        if (hadList) markLibraryPainted();
+        merge(hadList);
+      });
+    } else {
+      void listRead.then((list) => {
+        if (!mounted) return;
+        const shown = list && model.getState().canvases.length === 0 ? persistence.sync.preview(list, () => model.getState()) : null;
+        if (!shown) return merge(false);
+        setPreview(shown);
+        stopWaiting = afterNextPaint(() => {
+          markLibraryPainted();
+          merge(true);
+        });
+      });
+    }
     return () => {
       mounted = false;
-      cancel();
       stopWaiting();
     };
-  }, [model, persistence]);
+  }, [model, persistence, listRead, firstPreview]);
 
   useEffect(() => listenForOpenFile(model), [model]);
 
@@ -107,8 +139,9 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
 
   return useMemo(
     () => ({
-      canvases: state.canvases,
-      categories: state.categories,
+      // Until the merge, an empty library shows the folder's list (its operations find no such
+      // canvas in the model and do nothing).
+      ...(preview && state.canvases.length === 0 ? { canvases: preview.canvases, categories: preview.categories } : { canvases: state.canvases, categories: state.categories }),
       activeFile: state.activeFile,
       editCode: state.editCode,
       isEditing: state.isEditing,
@@ -116,6 +149,6 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
       libraryMerged,
       ...operations,
     }),
-    [state, libraryMerged, operations],
+    [state, preview, libraryMerged, operations],
   );
 }

@@ -100,6 +100,21 @@ function isValidUtf8(bytes: Uint8Array): boolean {
   }
 }
 
+/** The shell's `omitFields`: a JSON object's text without those top-level keys, else the text. */
+function withoutFields(text: string, omitFields: unknown): string {
+  if (!Array.isArray(omitFields) || omitFields.length === 0) return text;
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    return text;
+  }
+  if (value === null || typeof value !== 'object' || Array.isArray(value)) return text;
+  const record = value as Record<string, unknown>;
+  for (const key of omitFields) delete record[String(key)];
+  return JSON.stringify(record);
+}
+
 export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   const home = normalize(options.home ?? '/home/tester');
   const cacheDir = normalize(options.cacheDir ?? `${home}/.cache/quillo`);
@@ -177,13 +192,17 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
       if (typeof maxBytes !== 'number' || !(maxBytes >= 0)) throw `invalid args \`maxBytes\` for command \`${command}\`: expected a number`;
       const node = get(path);
       if (node?.kind !== 'dir') throw `${command}: could not read folder ${path}: ${node ? 'Not a directory' : 'No such file or directory'}`;
-      return children(path)
-        .filter(({ name, node: child }) => child.kind !== 'dir' && extensions.some((e) => name.toLowerCase().endsWith(e)))
-        .map(({ name, node: child }) => {
+      const matches = (name: string) => extensions.some((e) => name.toLowerCase().endsWith(e));
+      const named = Array.isArray(args.names)
+        ? args.names.map(String).filter(matches).map((name) => ({ name, node: get(`${normalize(path)}/${name}`) }))
+        : children(path).filter(({ name, node: child }) => child.kind !== 'dir' && matches(name));
+      return named.map(({ name, node: child }) => {
+          if (!child) return { name, text: null, error: 'No such file or directory' };
+          if (child.kind === 'dir') return { name, text: null, error: 'it is a folder' };
           if (child.kind !== 'file') return { name, text: null, error: 'not a regular file' };
           const size = child.bytes?.length ?? new TextEncoder().encode(child.text).length;
           if (size > maxBytes) return { name, text: null, error: `file is larger than ${maxBytes} bytes` };
-          return { name, text: child.text, error: null };
+          return { name, text: withoutFields(child.text, args.omitFields), error: null };
         });
     },
     'fs.writeTextFile': (args, command) => {
