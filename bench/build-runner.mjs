@@ -6,9 +6,12 @@
 // Each round reports lines received (all of them, in order, before the answer), lines per
 // second from the call to its answer, and the longest gap between the probe's turns (the
 // longest task the page ran: a setTimeout(0) chain; also the longest gap between frames).
+// The machine may be shared: each round also gives the web process main thread's time on a CPU
+// and its time waiting for one (the scheduler's own figures), so a long task that was only the
+// page waiting its turn shows as such.
 // Run under X: xvfb-run -a node bench/build-runner.mjs [--runs N] [--lines N] [--only raw|build]
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
@@ -49,6 +52,40 @@ function runAlone() {
   const r = spawnSync('seq', ['1', String(lines)], { maxBuffer: 1 << 30 });
   if (r.status !== 0) throw new Error('seq failed');
   return performance.now() - t;
+}
+
+// The scheduler's time on a CPU and waiting for one, in ms, summed over the main threads of the
+// web processes under `root` (the page's; Linux only, else zeros).
+function webProcessSchedule(root) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // ended meanwhile
+    }
+  }
+  const under = (pid) => {
+    for (let p = parents.get(pid); p !== undefined && p > 1; p = parents.get(p)) if (p === root) return true;
+    return false;
+  };
+  let run = 0, wait = 0;
+  for (const [pid, name] of names) {
+    if (!name.startsWith('WebKitWebProces') || !under(pid)) continue;
+    try {
+      const [r, w] = readFileSync(`/proc/${pid}/schedstat`, 'utf8').split(' ').map(Number);
+      run += r / 1e6;
+      wait += w / 1e6;
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return { run, wait };
 }
 
 // Page side: the probe, the order check and the figures of one round.
@@ -133,6 +170,7 @@ try {
     const rounds = [];
     let timedOut = false;
     for (let i = 0; i < runs; i++) {
+      const before = webProcessSchedule(driver.pid);
       const r = await Promise.race([
         browser.executeAsync(ROUND, scenario, canvas, lines).catch(() => ({ timedOut: true })),
         new Promise((resolve) => setTimeout(() => resolve({ timedOut: true }), ROUND_TIMEOUT_MS)),
@@ -143,8 +181,11 @@ try {
         break;
       }
       if (r.error) throw new Error(`${scenario}: ${r.error}`);
+      const after = webProcessSchedule(driver.pid);
+      r.cpu = after.run - before.run;
+      r.waited = after.wait - before.wait;
       rounds.push(r);
-      console.log(`  ${scenario} round ${i + 1}: ${r.received} lines${r.inOrder ? ' in order' : ' OUT OF ORDER'}, ${r.ms.toFixed(0)} ms to the answer, longest task ${r.longestTask.toFixed(1)} ms, longest frame gap ${r.longestFrame.toFixed(1)} ms`);
+      console.log(`  ${scenario} round ${i + 1}: ${r.received} lines${r.inOrder ? ' in order' : ' OUT OF ORDER'}, ${r.ms.toFixed(0)} ms to the answer, longest task ${r.longestTask.toFixed(1)} ms, longest frame gap ${r.longestFrame.toFixed(1)} ms; page main thread ${r.cpu.toFixed(0)} ms on a CPU, ${r.waited.toFixed(0)} ms waiting for one`);
     }
     if (timedOut) {
       // The page may still be busy with that round: the session is not used again.
@@ -156,7 +197,10 @@ try {
     const worstTask = Math.max(...rounds.map((r) => r.longestTask));
     const worstFrame = Math.max(...rounds.map((r) => r.longestFrame));
     const ms = median(rounds.map((r) => r.ms));
+    const cpu = median(rounds.map((r) => r.cpu));
+    const waited = median(rounds.map((r) => r.waited));
     console.log(`${scenario}: ${(lines / (ms / 1000)).toFixed(0)} lines/s received by the page (median ${ms.toFixed(0)} ms over ${rounds.length} rounds); longest frame gap ${worstFrame.toFixed(1)} ms`);
+    console.log(`${scenario}: page main thread ${(cpu / (lines / 1000)).toFixed(2)} ms on a CPU per 1,000 lines (median ${cpu.toFixed(0)} ms a round; ${waited.toFixed(0)} ms a round waiting for a CPU)`);
     console.log(`${scenario}: every line delivered in order before the answer: ${complete ? 'yes' : 'NO'} (goal: yes)`);
     console.log(`${scenario}: longest page task ${worstTask.toFixed(1)} ms (goal: no task over 50 ms)`);
   }

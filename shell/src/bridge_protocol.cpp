@@ -72,32 +72,41 @@ DecodedMessage decode_bridge_message(std::string_view text, std::string_view sec
 }
 
 std::string delivery_script(const std::vector<PageDelivery>& batch) {
-  // JSON is also a JavaScript expression; invalid UTF-8 from native code becomes U+FFFD.
-  constexpr std::string_view kHead = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__([";
-  // One allocation for the whole script: answers can be megabytes.
-  size_t size = kHead.size() + 16;
+  // The batch goes as JSON text in a string literal, which the page parses with JSON.parse: a
+  // script of one string costs the page a scan, where the same data as a literal would be
+  // compiled (an array, an object and strings per item). Invalid UTF-8 from native code becomes
+  // U+FFFD.
+  size_t size = 16;
   for (const auto& item : batch) size += 48 + item.event.size() * 6 + script_json_size(item.payload);
-  std::string script;
-  script.reserve(size);
-  script += kHead;
+  std::string text;
+  text.reserve(size);
+  text += '[';
   bool first = true;
   for (const auto& item : batch) {
-    if (!first) script += ',';
+    if (!first) text += ',';
     first = false;
     if (item.kind == PageDelivery::Kind::Answer) {
-      script += "[0,";
-      script += std::to_string(item.id);
-      script += item.ok ? ",true," : ",false,";
+      text += "[0,";
+      text += std::to_string(item.id);
+      text += item.ok ? ",true," : ",false,";
     } else {
-      script += "[1,";
-      append_script_json(script, json(item.event));
-      script += ',';
+      text += "[1,";
+      append_script_json(text, json(item.event));
+      text += ',';
     }
-    append_script_json(script, item.payload);
-    script += ']';
+    append_script_json(text, item.payload);
+    text += ']';
   }
+  text += ']';
+  constexpr std::string_view kHead = "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__(";
   // The script's own value is not wanted; `void 0` keeps the web view from serialising one.
-  script += "]);void 0;";
+  constexpr std::string_view kTail = ");void 0;";
+  // One allocation for the whole script: answers can be megabytes.
+  std::string script;
+  script.reserve(kHead.size() + text.size() + text.size() / 8 + 2 + kTail.size());
+  script += kHead;
+  append_single_quoted(script, text);
+  script += kTail;
   return script;
 }
 
@@ -112,6 +121,7 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   if (!handler) return;
   var post = handler.postMessage.bind(handler);
   var stringify = JSON.stringify;
+  var parse = JSON.parse;
   var secret = '@SECRET@';
   var fileUrlPrefix = '@FILE_PREFIX@';
   var maxLength = @MAX_LENGTH@;
@@ -215,7 +225,9 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
     }
   }
 
-  function deliver(batch) {
+  // `text` is the JSON text of a batch: [0, id, ok, answer] and [1, event, payload] items.
+  function deliver(text) {
+    var batch = parse(text);
     var events = [];
     for (var i = 0; i < batch.length; i++) {
       var item = batch[i];

@@ -125,4 +125,19 @@ void append_script_json(std::string& out, const json& value) {
   }
 }
 
+void append_single_quoted(std::string& out, std::string_view text) {
+  out += '\'';
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' && c != '\'') continue;
+    out.append(text, run, i - run);
+    out += '\\';
+    out += c;
+    run = i + 1;
+  }
+  out.append(text, run, text.size() - run);
+  out += '\'';
+}
+
 }  // namespace shell

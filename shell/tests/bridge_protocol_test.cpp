@@ -112,23 +112,6 @@ TEST(DecodeBridgeMessage, DeepNestingIsRefusedOrAcceptedWithoutCrashing) {
   EXPECT_TRUE(decoded.request || decoded.reply_id == 3u);
 }
 
-TEST(DeliveryScript, KeepsOrderAndEscapesPayloads) {
-  std::vector<shell::PageDelivery> batch;
-  batch.push_back({shell::PageDelivery::Kind::Event, 0, true, "build_progress", {{"line", "</script>\u2028'\""}}});
-  batch.push_back({shell::PageDelivery::Kind::Answer, 12, true, "", {{"ok", 1}}});
-  batch.push_back({shell::PageDelivery::Kind::Answer, 13, false, "", "command x not found"});
-  batch.push_back({shell::PageDelivery::Kind::Event, 0, true, "bad\xff", std::string("\xc3\x28")});
-  EXPECT_EQ(shell::delivery_script(batch),
-            "window.__QUILLO_DELIVER__&&window.__QUILLO_DELIVER__(["
-            R"([1,"build_progress",{"line":"</script>)"
-            "\u2028"
-            R"('\""}],)"
-            R"([0,12,true,{"ok":1}],)"
-            R"([0,13,false,"command x not found"],)"
-            "[1,\"bad\xEF\xBF\xBD\",\"\xEF\xBF\xBD(\"]"
-            "]);void 0;");
-}
-
 TEST(BridgeUserScript, CarriesTheSecretAndTheLocalFilePrefixWithItsOwnSecret) {
   const std::string file_secret(64, 'f');
   const std::string script = shell::bridge_user_script(kSecret, file_secret);

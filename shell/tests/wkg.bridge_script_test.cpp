@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bridge_protocol.hpp"
 
@@ -85,12 +86,12 @@ TEST_F(BridgeScript, AnnouncesItselfOnceInstalled) {
 
 TEST_F(BridgeScript, HoldsEventsNobodyListensForUntilTheFirstListener) {
   load();
-  run("__QUILLO_DELIVER__([[1, 'open-file', '/a'], [1, 'open-file', '/b']]);");
+  run("__QUILLO_DELIVER__(JSON.stringify([[1, 'open-file', '/a'], [1, 'open-file', '/b']]));");
   run(R"(
     __QUILLO__.listen('open-file', function (e) { log.push('first:' + e.payload); });
     __QUILLO__.listen('open-file', function (e) { log.push('second:' + e.payload); });
   )");
-  run("__QUILLO_DELIVER__([[1, 'open-file', '/c']]);");
+  run("__QUILLO_DELIVER__(JSON.stringify([[1, 'open-file', '/c']]));");
   EXPECT_EQ(run("log.join('|')"), "first:/a|first:/b|first:/c|second:/c");
 }
 
@@ -119,12 +120,31 @@ TEST_F(BridgeScript, AnswersAndEventsReachThePageInIssueOrder) {
     __QUILLO__.invoke('a').then(function (v) { log.push('answer:' + v.ok); });
     __QUILLO__.invoke('b').catch(function (e) { log.push('error:' + e + ':' + typeof e); });
     var ids = posted.map(function (t) { return body(t).id; });
-    __QUILLO_DELIVER__([[1, 'build_progress', { n: 1 }], [0, ids[0], true, { ok: 'yes' }], [1, 'build_progress', { n: 2 }]]);
-    __QUILLO_DELIVER__([[0, ids[1], false, 'command b not found'], [1, 'build_progress', { n: 3 }]]);
+    __QUILLO_DELIVER__(JSON.stringify([[1, 'build_progress', { n: 1 }], [0, ids[0], true, { ok: 'yes' }], [1, 'build_progress', { n: 2 }]]));
+    __QUILLO_DELIVER__(JSON.stringify([[0, ids[1], false, 'command b not found'], [1, 'build_progress', { n: 3 }]]));
   )");
   EXPECT_EQ(run("log.join('|')"),
             "build_progress:1|answer:yes|build_progress:2|error:command b not found:string|build_progress:3|"
             "later:1|later:2|later:3");
+}
+
+TEST_F(BridgeScript, DeliveryScriptsBringPayloadsIntactAndInOrder) {
+  load();
+  run(R"(
+    __QUILLO__.listen('build_progress', function (e) { log.push(JSON.stringify(e.payload)); });
+    __QUILLO__.invoke('a').then(function (v) { log.push('answer:' + JSON.stringify(v)); });
+    __QUILLO__.invoke('b').catch(function (e) { log.push('error:' + e); });
+  )");
+  std::vector<shell::PageDelivery> batch;
+  batch.push_back({shell::PageDelivery::Kind::Event, 0, true, "build_progress", {{"line", "</script>\u2028'\"\\n\\"}}});
+  batch.push_back({shell::PageDelivery::Kind::Answer, 1, true, "", {{"ok", 1}}});
+  batch.push_back({shell::PageDelivery::Kind::Event, 0, true, "build_progress", std::string("\xc3\x28 bad")});
+  batch.push_back({shell::PageDelivery::Kind::Answer, 2, false, "", "command b not found"});
+  run(shell::delivery_script(batch));
+  EXPECT_EQ(run("log.join('|')"), R"({"line":"</script>)"
+                                  "\u2028"
+                                  R"('\"\\n\\"}|answer:{"ok":1}|)"
+                                  "\"\xEF\xBF\xBD( bad\"|error:command b not found");
 }
 
 TEST_F(BridgeScript, SettlesEachCallOnceAndIgnoresUnknownIds) {
@@ -132,7 +152,7 @@ TEST_F(BridgeScript, SettlesEachCallOnceAndIgnoresUnknownIds) {
   run(R"(
     __QUILLO__.invoke('a').then(function (v) { log.push('a:' + v); });
     var id = body(posted[0]).id;
-    __QUILLO_DELIVER__([[0, id + 100, true, 'stray'], [0, id, true, 1], [0, id, true, 2], [1, 'nobody', null]]);
+    __QUILLO_DELIVER__(JSON.stringify([[0, id + 100, true, 'stray'], [0, id, true, 1], [0, id, true, 2], [1, 'nobody', null]]));
   )");
   EXPECT_EQ(run("log.join('|')"), "a:1");
 }
@@ -145,8 +165,8 @@ TEST_F(BridgeScript, UnlistenAndThrowingListeners) {
     __QUILLO__.listen('e', function (e) { log.push('kept:' + e.payload); });
     __QUILLO__.listen('e', function (e) { log.push('gone:' + e.payload); }).then(function (u) { stop = u; });
   )");
-  run("__QUILLO_DELIVER__([[1, 'e', 1]]);");
-  run("stop(); stop(); __QUILLO_DELIVER__([[1, 'e', 2]]);");
+  run("__QUILLO_DELIVER__(JSON.stringify([[1, 'e', 1]]));");
+  run("stop(); stop(); __QUILLO_DELIVER__(JSON.stringify([[1, 'e', 2]]));");
   EXPECT_EQ(run("log.join('|')"), "console:Error: boom|kept:1|gone:1|console:Error: boom|kept:2");
 }
 

@@ -8,7 +8,7 @@ import { FOCUS_RING } from '../ui/focusRing';
 import { BuildStatus, buildStatusLabel, buildStatusTone, type StatusTone } from './buildStatus';
 import { bundleIdHint, fieldText, formatElapsed, iconName, logLineSummary } from './packagingView';
 import type { PackagingPanelState } from './usePackagingPanel';
-import type { UseInstallerBuild } from './useInstallerBuild';
+import { useBuildLogLines, type UseInstallerBuild } from './useInstallerBuild';
 
 export interface PackagingPanelProps {
   canvas: CanvasRecord;
@@ -48,7 +48,8 @@ export function PackagingPanel({ canvas, panel, build }: PackagingPanelProps) {
   const preview = iconPreviewSource(settings?.iconPath);
   const label = buildStatusLabel(build.status, validation);
   const tone = buildStatusTone(build.status, validation);
-  const activity = build.logLines.length > 0 ? build.logLines[build.logLines.length - 1].line : null;
+  const logLines = useBuildLogLines(build.installer);
+  const activity = logLines.length > 0 ? logLines[logLines.length - 1].line : null;
   const finished = build.status === BuildStatus.SUCCESS || build.status === BuildStatus.ERROR;
 
   return (
@@ -260,13 +261,13 @@ export function PackagingPanel({ canvas, panel, build }: PackagingPanelProps) {
               </button>
             </div>
           )}
-          {build.logLines.length > 0 && (
+          {logLines.length > 0 && (
             <details>
               <summary data-testid="packaging-build-log-summary" className={cn('cursor-pointer', FOCUS_RING)}>
-                {logLineSummary(build.logLines.length)}
+                {logLineSummary(logLines.length)}
               </summary>
               <pre data-testid="packaging-build-log" className="mt-1 max-h-48 overflow-auto whitespace-pre-wrap rounded bg-ink p-2 font-mono text-[10px] text-surface">
-                {build.logLines.map((l) => l.line).join('\n')}
+                {logLines.map((l) => l.line).join('\n')}
               </pre>
             </details>
           )}

@@ -30,10 +30,28 @@ export interface BuildLog {
 }
 
 export function formatBuildLogLine(entry: BuildLogEntry, time: Date = new Date()): string {
+  return formatLine(entry, time.toISOString());
+}
+
+function formatLine(entry: BuildLogEntry, isoTime: string): string {
   const phase = entry?.phase ?? '';
   const stream = entry?.stream ?? 'info';
   const text = typeof entry?.line === 'string' ? entry.line : JSON.stringify(entry);
-  return `[${time.toISOString()}] (${String(phase)}/${String(stream)}) ${text}`;
+  return `[${isoTime}] (${String(phase)}/${String(stream)}) ${text}`;
+}
+
+/** The current time as ISO text, made once per millisecond: a flood of lines shares it. */
+function isoClock(): () => string {
+  let at = Number.NaN;
+  let text = '';
+  return () => {
+    const now = Date.now();
+    if (now !== at) {
+      at = now;
+      text = new Date(now).toISOString();
+    }
+    return text;
+  };
 }
 
 export async function openBuildLog(): Promise<BuildLog> {
@@ -45,26 +63,38 @@ export async function openBuildLog(): Promise<BuildLog> {
   } catch {
     logPath = null;
   }
-  const lines: string[] = [];
-  // How many lines the file holds (null: it must be rewritten whole), and whether a write that
+  const isoTime = isoClock();
+  // The log so far: the text of each write made (one per write, so a rewrite can send them one
+  // at a time again), then the lines that came after the last one. A build's hundreds of
+  // thousands of lines are kept as a few dozen texts, not as a string each.
+  const chunks: string[] = [];
+  let lines: string[] = [];
+  // How many chunks the file holds (null: it must be rewritten whole), and whether a write that
   // has not started yet is queued (it takes the lines there are when it starts).
   let written: number | null = null;
   let queued = false;
   let queue: Promise<void> = Promise.resolve();
+  const nextChunk = (): string | null => {
+    const at = written ?? 0;
+    if (at < chunks.length) return chunks[at];
+    if (lines.length === 0) return null;
+    const taken = lines.length <= MAX_LINES_PER_WRITE ? lines : lines.slice(0, MAX_LINES_PER_WRITE);
+    lines = taken === lines ? [] : lines.slice(MAX_LINES_PER_WRITE);
+    chunks.push(taken.map((line) => line + '\n').join(''));
+    return chunks[at];
+  };
   const update = async (target: string) => {
     queued = false;
-    const from = written ?? 0;
-    const upTo = Math.min(lines.length, from + MAX_LINES_PER_WRITE);
-    if (written === upTo) return;
-    const text = lines.slice(from, upTo).map((line) => line + '\n').join('');
+    const text = nextChunk();
+    if (text === null) return;
     try {
       await fs.writeTextFile(target, text, written === null ? {} : { append: true });
-      written = upTo;
+      written = (written ?? 0) + 1;
     } catch {
       written = null;
       return;
     }
-    if (written < lines.length) bringUpToDate();
+    if (written < chunks.length || lines.length > 0) bringUpToDate();
   };
   const bringUpToDate = () => {
     if (logPath === null || queued) return;
@@ -75,7 +105,7 @@ export async function openBuildLog(): Promise<BuildLog> {
   return {
     logPath,
     write(entry) {
-      lines.push(formatBuildLogLine(entry));
+      lines.push(formatLine(entry, isoTime()));
       bringUpToDate();
     },
     async flush() {

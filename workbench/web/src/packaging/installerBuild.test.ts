@@ -9,7 +9,7 @@ vi.mock('../analytics', async (original) => ({
 import { act, renderHook } from '@testing-library/react';
 import { createInstallerBuild, MAX_LOG_LINES } from './installerBuild';
 import { BuildCancelledError, type ProgressEntry, type RunBuildOptions } from './runBuild';
-import { useInstallerBuild } from './useInstallerBuild';
+import { useBuildLogLines, useInstallerBuild } from './useInstallerBuild';
 
 const canvas = { id: '1', name: 'A.jsx', code: '' };
 
@@ -185,5 +185,30 @@ describe('installer build state', () => {
     expect(result.current.isBuilding).toBe(true);
     await act(async () => s.finish('/o.exe'));
     expect(result.current).toMatchObject({ status: 'success', artifactPath: '/o.exe' });
+  });
+
+  it('renders the holder of the hook for status changes and only the log view for new lines', async () => {
+    const s = scriptedRun();
+    const renders = { holder: 0, log: 0 };
+    const { result } = renderHook(() => {
+      renders.holder++;
+      return useInstallerBuild({ runBuild: s.run });
+    });
+    const log = renderHook(() => {
+      renders.log++;
+      return useBuildLogLines(result.current.installer);
+    });
+    act(() => result.current.startBuild(canvas));
+    await act(async () => s.emit('building', 'Running makensis.exe'));
+    const before = { ...renders };
+    await act(async () => {
+      for (let i = 1; i <= 3; i++) s.emit('building', `line ${i}`, 'stdout');
+    });
+    expect(renders.holder).toBe(before.holder);
+    expect(renders.log).toBe(before.log + 1);
+    expect(log.result.current.map((l) => l.line)).toEqual(['Running makensis.exe', 'line 1', 'line 2', 'line 3']);
+    await act(async () => s.finish('/o.exe'));
+    expect(renders.holder).toBeGreaterThan(before.holder);
+    expect(result.current.status).toBe('success');
   });
 });
