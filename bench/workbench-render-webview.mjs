@@ -3,7 +3,8 @@
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
 // frame; and the web processes' memory over 60 canvas switches. Run App is timed with the click
 // in the frame after the paste (the goal's row) and, apart, a second after it, as a person
-// clicks: the workbench compiles what is pasted at once, so by then it is compiled.
+// clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory is
+// sampled after every switch and compared between an early and a late window.
 //
 //   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--build <build dir>]
 //
@@ -27,6 +28,10 @@ const arg = (name, fallback) => {
 };
 const RUNS = Number(arg('--runs', '10'));
 const SWITCHES = 60;
+// Memory: the first switches only warm up; then two windows of this many switches, at the start
+// and at the end of the rest.
+const MEMORY_WARM_UP = 10;
+const MEMORY_WINDOW = 20;
 const BARE_WARM_UPS = 2;
 const PASTE_TO_CLICK_MS = 1000;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
@@ -166,7 +171,7 @@ try {
   // canvas for a moment finds it warm (compiler and libraries loaded). Measured, then waited for.
   let hasSpare = null;
   const spareWarmups = [];
-  const spareWarm = async () => {
+  const spareWarm = async (record = true) => {
     const start = Date.now();
     const spare = () => browser.$('iframe[title="Canvas Runtime"][aria-hidden="true"]');
     if (hasSpare === null) {
@@ -191,7 +196,7 @@ try {
       },
       { timeout: 60_000, interval: 50 },
     );
-    spareWarmups.push(Date.now() - start);
+    if (record) spareWarmups.push(Date.now() - start);
   };
 
   const runApp = [];
@@ -226,17 +231,19 @@ try {
   for (let i = 0; i < RUNS; i++) bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
   await browser.switchFrame(null);
 
+  // Memory after every switch, once the shown canvas has settled and the next spare is warm:
+  // single samples swing by a tenth with the collector's timing, so the figure compares an early
+  // and a late window after the warm-up switches.
   const pid = program.driver.pid;
-  const memory = [webProcessMiB(pid)];
+  const memory = [];
   for (let i = 0; i < SWITCHES; i++) {
     // Starts at 0 after the last switch above showed 1, so no two selections in a row are equal.
     const variant = i % RUNS;
-    await spareWarm();
+    await spareWarm(false);
     await inPage(browser, SWITCH, `Bench-${variant}`, variant);
-    if ((i + 1) % 10 === 0) {
-      await pause();
-      memory.push(webProcessMiB(pid));
-    }
+    await pause();
+    await spareWarm(false);
+    memory.push(webProcessMiB(pid));
   }
 
   // New -> paste -> Run App at a person's pace: the click a second after the paste. Last, so
@@ -251,14 +258,30 @@ try {
   const bareMedian = stats(bare).median;
   console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
+  // The first run comes right after the start, before the page has warmed up its frame page and
+  // compiler (they wait for the library list to paint); the others each find a warm spare.
+  const warmRuns = runApp.slice(1);
+  console.log(`  first after the start ${runApp[0].toFixed(0)} ms; the ${warmRuns.length} after it: ${fmt(stats(warmRuns))}; ${(stats(warmRuns).median / bareMedian).toFixed(2)} x bare`);
   console.log(`  with the click ${PASTE_TO_CLICK_MS} ms after the paste: ${fmt(stats(pacedRunApp))}; ${(stats(pacedRunApp).median / bareMedian).toFixed(2)} x bare`);
   console.log(`canvas switch to painted: ${fmt(stats(switches))}; ratio to bare ${(stats(switches).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
   console.log(`bare transform + evaluate + synchronous mount: ${fmt(stats(bare))}`);
+  const inOrder = (values) => values.map((v) => v.toFixed(0)).join(', ');
+  console.log(`  each run in order (ms): Run App ${inOrder(runApp)}; paced ${inOrder(pacedRunApp)}; switch ${inOrder(switches)}; bare ${inOrder(bare)}`);
   if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
   else console.log('no spare frame page in this build: every Run App loads a cold frame page');
-  console.log(`web processes' memory every 10 of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
-  const perSwitch = (memory[memory.length - 1] - memory[1]) / (SWITCHES - 10);
-  console.log(`growth after the first 10 switches: ${perSwitch.toFixed(2)} MiB per switch (goal: flat)`);
+  console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
+  // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
+  // (its lowest sample, after a collection) is what a leak would raise.
+  const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
+  const late = memory.slice(-MEMORY_WINDOW);
+  const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
+  const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
+  const floor = (window) => Math.min(...window);
+  const median = (window) => stats(window).median;
+  console.log(
+    `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
+  );
+  console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
 } finally {
   await program.close();
   sandbox.remove();

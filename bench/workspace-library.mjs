@@ -20,7 +20,8 @@
 // shows that floor; the page's own cost is the other three phases. For each keystroke the web
 // process's main thread's CPU time and its time waiting for a CPU (the kernel's schedstat) are
 // read around the call, so that on a loaded machine a keystroke slowed by other programs can
-// be told from one slowed by the page.
+// be told from one slowed by the page. The page is also left idle for a while, to show the
+// tasks that come on their own and would hold up a keystroke whenever they meet one.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
@@ -169,6 +170,22 @@ const IDLE_FRAME = `() => new Promise((resolve) => {
   });
 })`;
 
+// In the page: 10 s of a 5 ms timer with nothing else asked of the page; every tick later than
+// 30 ms is a task that would have held up a keystroke.
+const IDLE_STALLS = `() => new Promise((resolve) => {
+  const begin = performance.now();
+  let last = begin;
+  const stalls = [];
+  const id = setInterval(() => {
+    const now = performance.now();
+    if (now - last > 30) stalls.push(now - last);
+    last = now;
+    if (now - begin < 10000) return;
+    clearInterval(id);
+    resolve(stalls);
+  }, 5);
+})`;
+
 const SELECT_HALF_WAY = `async () => {
   const list = document.querySelector('[role=listbox]');
   list.scrollTop = list.scrollHeight / 2;
@@ -246,10 +263,12 @@ try {
   await inPage(browser, IDLE);
   const idleFrames = [];
   for (let i = 0; i < 20; i++) idleFrames.push(await timed(browser, IDLE_FRAME));
+  const stalls = await inPage(browser, IDLE_STALLS);
 
   console.log(`whole library listed after the page's start: ${stats(listPainted)}`);
   console.log(`select a card half way down after scrolling: ${stats(interactive)}`);
   console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(idleFrames.map((k) => k.cpu))}`);
+  console.log(`the page left idle for 10 s: ${stalls.length} tasks over 30 ms${stalls.length ? `, the longest ${Math.max(...stalls).toFixed(0)} ms` : ''}`);
   console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
   console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
 

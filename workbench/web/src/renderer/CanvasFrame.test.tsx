@@ -11,6 +11,8 @@ import type { RenderMeta } from './renderMeta';
 import { SPARE_DELAY_MS } from './useCanvasFrame';
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
+/** A painted frame (or, without frames, the fallback wait), then the spare's own delay. */
+const SPARE_LOADS_WITHIN_MS = 1000 + SPARE_DELAY_MS;
 const META: RenderMeta = { project: 'Sales', file: 'dash.jsx', id: '1700000000000' };
 
 function frameElement(): HTMLIFrameElement {
@@ -340,7 +342,7 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
     frame.post({ type: 'rendered' });
     // The spare loads only after the shown canvas has settled.
     act(() => {
-      vi.advanceTimersByTime(SPARE_DELAY_MS);
+      vi.advanceTimersByTime(SPARE_LOADS_WITHIN_MS);
     });
     const spareEl = spareElement()!;
     expect(spareEl.getAttribute('aria-hidden')).toBe('true');
@@ -371,12 +373,41 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
     view.rerender(<CanvasFrame code={null} meta={null} frameSrc={FRAME_SRC} hidden />);
     expect(document.getElementById('canvas-iframe')).toBeNull();
     act(() => {
-      vi.advanceTimersByTime(SPARE_DELAY_MS);
+      vi.advanceTimersByTime(SPARE_LOADS_WITHIN_MS);
     });
     const spare = fakeFrame(spareElement()!);
     spare.post({ type: 'ready' });
     view.rerender(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
     expect(spare.renders()).toEqual([{ type: 'render', code: 'a', kind: 'component', storageKey: META.id }]);
+  });
+
+  it('loads no spare while a render is on its way to the shown page, and loads it once that page has answered', () => {
+    vi.useFakeTimers();
+    const wait = () =>
+      act(() => {
+        vi.advanceTimersByTime(SPARE_LOADS_WITHIN_MS);
+      });
+    // The editor is open: a spare is due, but the canvas comes first.
+    const view = render(<CanvasFrame code={null} meta={null} frameSrc={FRAME_SRC} hidden />);
+    view.rerender(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    wait();
+    expect(framePages()).toHaveLength(1);
+    const shown = fakeFrame();
+    shown.post({ type: 'ready' });
+    wait();
+    expect(spareElement()).toBeNull();
+    shown.post({ type: 'rendered' });
+    wait();
+    expect(spareElement()).not.toBeNull();
+
+    // The same code sent again is no render the page answers: the next spare is not held back.
+    fakeFrame(spareElement()!).post({ type: 'ready' });
+    view.rerender(<CanvasFrame code="b" meta={{ ...META, id: 'other' }} frameSrc={FRAME_SRC} />);
+    const next = fakeFrame();
+    next.post({ type: 'rendered' });
+    view.rerender(<CanvasFrame code="b" meta={{ ...META, id: 'other', file: 'renamed.jsx' }} frameSrc={FRAME_SRC} />);
+    wait();
+    expect(spareElement()).not.toBeNull();
   });
 
   it('loads no page before it may warm up', () => {

@@ -23,6 +23,10 @@ export interface FrameSlot {
   held: string | null;
   /** The send waiting for its compiled code; a newer send replaces it. */
   compiling: object | null;
+  /** The code last posted to this page; the page skips the same code posted again. */
+  posted: string | null;
+  /** A render was asked of this page (held, compiling or posted) and it has not answered yet. */
+  awaiting: boolean;
 }
 
 /** Attributes of every canvas frame element. */
@@ -103,7 +107,7 @@ export class FramePool {
     element.setAttribute('sandbox', CANVAS_FRAME_SANDBOX);
     const targetOrigin = frameTargetOrigin(this.src, this.container.ownerDocument.location?.href);
     const storage = createStorageHost({ frameWindow: () => element.contentWindow, targetOrigin: () => targetOrigin });
-    const slot: FrameSlot = { element, targetOrigin, storage, ready: false, canvasKey: null, held: null, compiling: null };
+    const slot: FrameSlot = { element, targetOrigin, storage, ready: false, canvasKey: null, held: null, compiling: null, posted: null, awaiting: false };
     element.src = this.src;
     this.container.appendChild(element);
     return slot;

@@ -2,6 +2,7 @@ import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from '
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
+import { afterNextPaint } from '../startup/startOrder';
 import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
@@ -42,7 +43,10 @@ export interface CanvasFrameState {
 
 const asText = (code: string | null | undefined): string => (code == null ? '' : String(code));
 
-/** How long after a render settles the next spare page starts loading, so it does not compete with it. */
+/**
+ * How long after the workbench has painted a settled render the next spare page starts loading,
+ * so that what the canvas does right after its first paint comes first.
+ */
 export const SPARE_DELAY_MS = 150;
 
 /**
@@ -62,7 +66,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   metaRef.current = meta;
   const poolRef = useRef<FramePool | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const spareTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const cancelSpare = useRef<() => void>(() => undefined);
   const mounted = useRef(false);
 
   // The pool lives as long as the holder element; a new address is handed over by an effect.
@@ -72,11 +76,22 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     return poolRef.current;
   }, []);
 
+  // A spare page's scripts run on the main thread that the shown canvas paints on: it loads only
+  // once that canvas has painted, and never while a render is on its way to the shown page (the
+  // render that settles then schedules it again).
   const scheduleSpare = useCallback(() => {
-    clearTimeout(spareTimer.current);
-    spareTimer.current = setTimeout(() => {
-      if (mounted.current) pool()?.ensureSpare();
-    }, SPARE_DELAY_MS);
+    cancelSpare.current();
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const cancelPaint = afterNextPaint(() => {
+      timer = setTimeout(() => {
+        const frames = mounted.current ? pool() : null;
+        if (frames && !frames.visible?.awaiting) frames.ensureSpare();
+      }, SPARE_DELAY_MS);
+    });
+    cancelSpare.current = () => {
+      cancelPaint();
+      clearTimeout(timer);
+    };
   }, [pool]);
 
   // Components are compiled in this page's worker (warm across frame pages), not in the frame.
@@ -95,6 +110,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     const current = metaRef.current;
     if (text !== '' && current?.id) markRendering(current.id, current.file);
     else clearRenderMark();
+    slot.posted = text;
     const message = { type: 'render' as const, code: text, kind: detectCanvasKind(text), storageKey: current?.id };
     postToFrame(slot.element.contentWindow, compiled === null ? message : { ...message, compiled }, slot.targetOrigin);
   }, []);
@@ -102,6 +118,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   const send = useCallback(
     (slot: FrameSlot, text: string) => {
       slot.compiling = null;
+      slot.awaiting = text !== slot.posted;
       const frameCompiler = text !== '' && detectCanvasKind(text) === 'component' ? compiler() : null;
       const hit = frameCompiler?.cached(text);
       if (!frameCompiler || hit !== undefined) {
@@ -149,6 +166,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       if (slot !== frames.visible) return;
       switch (message.type) {
         case 'rendered':
+          slot.awaiting = false;
           if (slot.canvasKey) markSettled(slot.canvasKey);
           setLoadingLibs([]);
           setErrorText(null);
@@ -164,6 +182,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
           break;
         }
         case 'error':
+          slot.awaiting = false;
           if (slot.canvasKey) markSettled(slot.canvasKey);
           setLoadingLibs([]);
           setErrorText(message.message);
@@ -178,7 +197,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       mounted.current = false;
       window.removeEventListener('message', onMessage);
       clearTimeout(copiedTimer.current);
-      clearTimeout(spareTimer.current);
+      cancelSpare.current();
     };
   }, [scheduleSpare, send]);
 
@@ -211,6 +230,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       send(slot, text);
     } else {
       slot.held = text;
+      slot.awaiting = true;
       precompile(text);
     }
   }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, send, compiler, precompile]);
