@@ -36,11 +36,28 @@ function writeProjects(home, count) {
   }
 }
 
-// The time the list shows its first card (and a frame has been painted with it).
-const LIST_PAINTED = `const done = arguments[0];
-  const painted = () => requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now())));
-  if (document.querySelector('[data-card-id]')) painted();
-  else new MutationObserver((_, o) => { if (document.querySelector('[data-card-id]')) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });`;
+// In the page, one script: the first contentful paint (a page that renders after its load
+// event, as the workbench's module does, paints blank frames before it) and, when asked for,
+// the time the list shows its first card and a frame has been painted with it. One script, so
+// a list painted with the first content is not measured late by a second call of the driver.
+const PAINTED = `const [wantList, done] = arguments;
+  const times = { paint: null, list: wantList ? null : 0 };
+  const finish = () => times.paint !== null && times.list !== null && done(times);
+  const at = (key) => (t) => { times[key] = t; finish(); };
+  if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
+    new PerformanceObserver((list, o) => {
+      const e = list.getEntries().find((x) => x.name === 'first-contentful-paint');
+      if (e) { o.disconnect(); at('paint')(performance.timeOrigin + e.startTime); }
+    }).observe({ type: 'paint', buffered: true });
+  } else {
+    const ready = () => requestAnimationFrame((ts) => at('paint')(performance.timeOrigin + ts));
+    document.readyState === 'complete' ? ready() : addEventListener('load', ready);
+  }
+  if (wantList) {
+    const painted = () => requestAnimationFrame(() => setTimeout(() => at('list')(performance.timeOrigin + performance.now())));
+    if (document.querySelector('[data-card-id]')) painted();
+    else new MutationObserver((_, o) => { if (document.querySelector('[data-card-id]')) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
+  }`;
 
 // A packaged app: the runtime copied beside its manifest, as an installer leaves it.
 const appDir = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-app-'));
@@ -119,19 +136,8 @@ async function start(binary, dirs, listPainted) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
-    // The first contentful paint: a page that renders after its load event (the workbench's
-    // code is a module it imports) paints blank frames before it.
-    const paint = await browser.executeAsync(`const done = arguments[0];
-      if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
-        new PerformanceObserver((list, o) => {
-          const e = list.getEntries().find((x) => x.name === 'first-contentful-paint');
-          if (e) { o.disconnect(); done(performance.timeOrigin + e.startTime); }
-        }).observe({ type: 'paint', buffered: true });
-      } else {
-        const ready = () => requestAnimationFrame((ts) => done(performance.timeOrigin + ts));
-        document.readyState === 'complete' ? ready() : addEventListener('load', ready);
-      }`);
-    const list = listPainted ? await browser.executeAsync(LIST_PAINTED) : paint;
+    const { paint, list: listAt } = await browser.executeAsync(PAINTED, listPainted);
+    const list = listPainted ? listAt : paint;
     const started = pid ? processStartMs(pid) : NaN;
     if (listPainted && stored) {
       // Let the first start's write pass and storage settle before it ends.

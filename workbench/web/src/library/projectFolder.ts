@@ -268,7 +268,8 @@ export interface ProjectsFolderList {
  */
 export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
   try {
-    const folder = await projectsFolder(ops);
+    // Joined here, not by the shell: one call fewer on the way to the first paint.
+    const folder = entryPath(await ops.documentDir(), PROJECTS_FOLDER_NAME);
     return { folder, entries: await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'] }) };
   } catch {
     return null;

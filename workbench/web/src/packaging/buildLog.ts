@@ -3,16 +3,17 @@
  * `[time] (phase/stream) text` line each. After each entry the file is brought up to date, one
  * write after another, so it is always a complete picture of the build so far. A step can print
  * hundreds of thousands of lines: entries that come while a write is out go together in the
- * next ones, which append them a few thousand lines at a time; the first write of a build, and
+ * next ones, which append them a bounded text at a time; the first write of a build, and
  * the one after a failed write, start the file anew.
  */
 import { fs } from '@quillo/common/pageApi/index';
 import { packagingCacheDir } from './stagePackage';
 
 export const BUILD_LOG_NAME = 'build-log.txt';
-// Lines one write takes at most: a write is one bridge message, and the page is blocked while it
-// builds it.
-export const MAX_LINES_PER_WRITE = 4000;
+// What one write takes at most, in lines and (past its first line) characters: a write is one
+// bridge message, and the page runs nothing else while it builds and posts it.
+export const MAX_LINES_PER_WRITE = 2000;
+export const MAX_CHARS_PER_WRITE = 64 * 1024;
 
 /** One entry: a `build_progress` payload or one of the build's own messages. */
 export interface BuildLogEntry {
@@ -66,9 +67,12 @@ export async function openBuildLog(): Promise<BuildLog> {
   const isoTime = isoClock();
   // The log so far: the text of each write made (one per write, so a rewrite can send them one
   // at a time again), then the lines that came after the last one. A build's hundreds of
-  // thousands of lines are kept as a few dozen texts, not as a string each.
+  // thousands of lines are kept as a few hundred texts, not as a string each.
   const chunks: string[] = [];
+  // Lines after the last chunk start at `linesFrom` (taking them must not copy the rest: a
+  // flood can leave a hundred thousand waiting).
   let lines: string[] = [];
+  let linesFrom = 0;
   // How many chunks the file holds (null: it must be rewritten whole), and whether a write that
   // has not started yet is queued (it takes the lines there are when it starts).
   let written: number | null = null;
@@ -77,11 +81,21 @@ export async function openBuildLog(): Promise<BuildLog> {
   const nextChunk = (): string | null => {
     const at = written ?? 0;
     if (at < chunks.length) return chunks[at];
-    if (lines.length === 0) return null;
-    const taken = lines.length <= MAX_LINES_PER_WRITE ? lines : lines.slice(0, MAX_LINES_PER_WRITE);
-    lines = taken === lines ? [] : lines.slice(MAX_LINES_PER_WRITE);
-    chunks.push(taken.map((line) => line + '\n').join(''));
-    return chunks[at];
+    if (linesFrom === lines.length) return null;
+    const end = Math.min(lines.length, linesFrom + MAX_LINES_PER_WRITE);
+    let text = '';
+    do {
+      text += lines[linesFrom++] + '\n';
+    } while (linesFrom < end && text.length < MAX_CHARS_PER_WRITE);
+    if (linesFrom === lines.length) {
+      lines = [];
+      linesFrom = 0;
+    } else if (linesFrom > MAX_LINES_PER_WRITE && 2 * linesFrom > lines.length) {
+      lines = lines.slice(linesFrom);
+      linesFrom = 0;
+    }
+    chunks.push(text);
+    return text;
   };
   const update = async (target: string) => {
     queued = false;
@@ -94,7 +108,7 @@ export async function openBuildLog(): Promise<BuildLog> {
       written = null;
       return;
     }
-    if (written < chunks.length || lines.length > 0) bringUpToDate();
+    if (written < chunks.length || linesFrom < lines.length) bringUpToDate();
   };
   const bringUpToDate = () => {
     if (logPath === null || queued) return;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell, type FakeShell } from '../testing/fakeShell';
-import { MAX_LINES_PER_WRITE } from './buildLog';
+import { MAX_CHARS_PER_WRITE, MAX_LINES_PER_WRITE } from './buildLog';
 import { BuildCancelledError, runBuild, type ProgressEntry } from './runBuild';
 
 const CACHE = '/home/tester/.cache/quillo';
@@ -131,6 +131,8 @@ describe('runBuild', () => {
     expect(logWrites.length).toBeLessThan(lines.length / 10);
     const largest = Math.max(...logWrites.map((w) => String(w.args.contents).split('\n').length - 1));
     expect(largest).toBeLessThanOrEqual(MAX_LINES_PER_WRITE);
+    // Past the limit by less than one line.
+    expect(Math.max(...logWrites.map((w) => String(w.args.contents).length))).toBeLessThan(MAX_CHARS_PER_WRITE + 100);
     expect(logEntries().filter((e) => e[1] === 'stdout').map((e) => e[2])).toEqual(lines);
     expect(logEntries().at(-1)?.[0]).toBe('success');
   });
