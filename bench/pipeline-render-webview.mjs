@@ -55,10 +55,21 @@ try {
   // Inside the frame: wait for the warm-up, then time fresh loads of the compiler script.
   await browser.switchFrame(await browser.$('#bench-frame'));
   // Polled inside the frame, so the figure is in the frame's own clock (from its navigation).
+  // A frame page under the workbench loads no compiler of its own (canvases reach it compiled);
+  // these renders carry source, so the compiler is loaded here, as the frame would on demand.
   const warmUp = await inPage(
     browser,
-    `() => new Promise((resolve) => {
-      const check = () => (window.Babel && window.Recharts && window.LucideReact ? resolve(performance.now()) : setTimeout(check, 5));
+    `() => new Promise((resolve, reject) => {
+      const ready = () => resolve(performance.now());
+      const withCompiler = () => {
+        if (window.Babel) return ready();
+        const script = document.createElement('script');
+        script.src = './vendor/babel.min.js';
+        script.onload = ready;
+        script.onerror = () => reject(new Error('compiler load failed'));
+        document.head.appendChild(script);
+      };
+      const check = () => (window.Recharts && window.LucideReact ? withCompiler() : setTimeout(check, 5));
       check();
     })`,
   );
