@@ -114,12 +114,18 @@ try {
   // Frame ready and warmed up (compiler and built-in libraries loaded) before timing.
   await host.show('export default () => <p>warm</p>', { project: 'bench', file: 'warm.jsx', id: 'warm' });
   await host.waitForMessage('rendered');
-  await (await host.frame()).evaluate(() => {
-    window.__benchRecv = [];
-    // The event's own time stamp: the frame's listener may already have run (and done the
-    // pipeline's synchronous work) when this one is called.
-    addEventListener('message', (e) => e.data && e.data.type === 'render' && window.__benchRecv.push(performance.timeOrigin + e.timeStamp), true);
-  });
+  // Each canvas gets a fresh frame page, so the listener is added to whichever page is shown;
+  // a run that moves to another canvas's page (a warm-up run) has no time stamp of its own.
+  const listenForRender = async () =>
+    (await host.frame()).evaluate(() => {
+      if (!window.__benchRecv) {
+        window.__benchRecv = [];
+        // The event's own time stamp: the frame's listener may already have run (and done the
+        // pipeline's synchronous work) when this one is called.
+        addEventListener('message', (e) => e.data && e.data.type === 'render' && window.__benchRecv.push(performance.timeOrigin + e.timeStamp), true);
+      }
+      return window.__benchRecv.length;
+    });
 
   const results = [];
   for (const [label, make] of [['HTML canvas', htmlCanvas], ['200-line component', componentCanvas]]) {
@@ -134,14 +140,15 @@ try {
       await (await host.frame()).evaluate(() => new Promise((r) => requestIdleCallback(() => r(), { timeout: 2000 })));
       await host.page.evaluate(() => new Promise((r) => requestIdleCallback(() => r(), { timeout: 2000 })));
       const from = await host.messageCount();
-      const recvBefore = await (await host.frame()).evaluate(() => window.__benchRecv.length);
+      const recvBefore = await listenForRender();
       const commitsBefore = await host.page.evaluate(() => window.commits.length);
       const shownAt = await host.show(make(run), { project: 'bench', file: label, id: `bench-${label}` });
       const rendered = await host.waitForMessage(['rendered', 'error'], from);
       if (rendered.data.type !== 'rendered') throw new Error(`${label} failed: ${JSON.stringify(rendered.data)}`);
-      const recvAt = await (await host.frame()).evaluate((n) => window.__benchRecv[n], recvBefore);
-      const postedAt = await host.page.evaluate((n) => window.commits[n], commitsBefore);
       if (run < 3) continue; // warm-up of this canvas kind
+      const recvAt = await (await host.frame()).evaluate((n) => window.__benchRecv?.[n], recvBefore);
+      if (recvAt === undefined) throw new Error(`${label}: the shown frame page saw no render`);
+      const postedAt = await host.page.evaluate((n) => window.commits[n], commitsBefore);
       bridge.push(recvAt - shownAt);
       hostSide.push(postedAt - shownAt);
       delivery.push(recvAt - postedAt);
