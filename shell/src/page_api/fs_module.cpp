@@ -139,7 +139,8 @@ json fs_read_text_file(const Args& args, const FsContext& ctx) {
 json fs_read_text_files(const Args& args, const FsContext& ctx) {
   const std::vector<std::string> extensions = args.strings("extensions");
   const std::uint64_t max_bytes = args.byte_count("maxBytes");
-  const std::vector<std::string> omitted = args.find("omitFields") ? args.strings("omitFields") : std::vector<std::string>{};
+  const std::vector<std::string> omitted =
+      args.find("omitFields") ? args.strings("omitFields") : std::vector<std::string>{};
   const PagePath p = page_path(args, "path", ctx);
   std::error_code ec;
   std::vector<fs::path> files;
@@ -147,13 +148,15 @@ json fs_read_text_files(const Args& args, const FsContext& ctx) {
     // Only the named files of the folder, in the order given: a page reads a large folder in
     // several short answers.
     for (const std::string& name : args.strings("names")) {
-      if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+      if (name.empty() || name == "." || name == ".." ||
+          name.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
         args.invalid("names", "expected plain file names, found " + json(name).dump());
       }
       if (has_extension(name, extensions)) files.push_back(p.resolved / name);
     }
     if (!fs::is_directory(p.resolved, ec)) {
-      fail(args.command(), "could not read folder " + shown(p.resolved) + ": " + (ec ? ec.message() : os_error(ENOTDIR)));
+      fail(args.command(),
+           "could not read folder " + shown(p.resolved) + ": " + (ec ? ec.message() : os_error(ENOTDIR)));
     }
   } else {
     for (fs::directory_iterator it(p.resolved, ec), end; !ec && it != end; it.increment(ec)) {

@@ -99,8 +99,10 @@ std::string without_members(std::string_view text, const std::vector<std::string
     s.skip_space();
     if (!s.take(':')) return std::string(text);
     if (!s.skip_value()) return std::string(text);
-    if (named) dropped = true;
-    else kept.emplace_back(key_start, s.at());
+    if (named)
+      dropped = true;
+    else
+      kept.emplace_back(key_start, s.at());
     s.skip_space();
     if (s.take(',')) continue;
     if (s.take('}')) break;

@@ -132,13 +132,15 @@ TEST_F(PageApiCalls, ReadTextFilesCanLeaveOutFieldsOfJsonObjects) {
   write_file(dir / "other.zoqapp", R"(["code"])");
   write_file(dir / "broken.zoqapp", R"({"code":)");
   PageApi api(offering_everything(FsScope::Anywhere), context());
-  const Answer a = run(api, "fs.readTextFiles",
-                       {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", {"code", "absent"}}});
+  const Answer a =
+      run(api, "fs.readTextFiles",
+          {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", {"code", "absent"}}});
   ASSERT_TRUE(a.ok) << a.error();
   EXPECT_EQ(a.value, (json{{{"name", "broken.zoqapp"}, {"text", R"({"code":)"}, {"error", nullptr}},
                            {{"name", "object.zoqapp"}, {"text", R"({"name":"A","id":"1"})"}, {"error", nullptr}},
                            {{"name", "other.zoqapp"}, {"text", R"(["code"])"}, {"error", nullptr}}}));
-  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", "code"}})
+  EXPECT_EQ(run(api, "fs.readTextFiles",
+                {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"omitFields", "code"}})
                 .error()
                 .rfind("invalid args `omitFields` for command `fs.readTextFiles`: ", 0),
             0u);
@@ -151,7 +153,8 @@ TEST_F(PageApiCalls, ReadTextFilesCanReadOnlyNamedFiles) {
   write_file(dir / "c.txt", "gamma");
   PageApi api(offering_everything(FsScope::Anywhere), context());
   const auto read = [&](const json& names) {
-    return run(api, "fs.readTextFiles", {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"names", names}});
+    return run(api, "fs.readTextFiles",
+               {{"path", dir.string()}, {"extensions", {".zoqapp"}}, {"maxBytes", 100}, {"names", names}});
   };
   EXPECT_EQ(read({"b.zoqapp", "c.txt", "gone.zoqapp", "a.zoqapp"}).value,
             (json{{{"name", "b.zoqapp"}, {"text", "beta"}, {"error", nullptr}},
@@ -161,7 +164,9 @@ TEST_F(PageApiCalls, ReadTextFilesCanReadOnlyNamedFiles) {
   for (const char* bad : {"../named/a.zoqapp", "x/a.zoqapp", "..", ""}) {
     EXPECT_EQ(read({bad}).error().rfind("invalid args `names` for command `fs.readTextFiles`: ", 0), 0u) << bad;
   }
-  EXPECT_EQ(run(api, "fs.readTextFiles", {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}, {"names", {"a.zoqapp"}}}).error(),
+  EXPECT_EQ(run(api, "fs.readTextFiles",
+                {{"path", tmp.str("none")}, {"extensions", {".zoqapp"}}, {"maxBytes", 1}, {"names", {"a.zoqapp"}}})
+                .error(),
             "fs.readTextFiles: could not read folder " + tmp.str("none") + ": No such file or directory");
 }
 
