@@ -17,6 +17,7 @@
  * responsive.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
+import { yieldToPage } from '../utils/inSlices';
 
 export interface Searchable {
   name: string;
@@ -194,21 +195,6 @@ function warmUp(records: readonly Searchable[]): void {
 const SLICE_MS = 4;
 let queued: readonly Searchable[] | null = null;
 let running = false;
-
-// A message to oneself is the quickest way to let other tasks run between slices (timers are
-// clamped to a few milliseconds when they nest).
-function yieldToPage(next: () => void): void {
-  if (typeof MessageChannel !== 'function') {
-    setTimeout(next, 0);
-    return;
-  }
-  const channel = new MessageChannel();
-  channel.port1.onmessage = () => {
-    channel.port1.close();
-    next();
-  };
-  channel.port2.postMessage(null);
-}
 
 /**
  * Indexes the records that have no entry yet, after the list is painted and in slices of a few

@@ -1,4 +1,21 @@
 /**
+ * Lets other tasks of the page (keystrokes, frames) run, then calls `next`. A message to oneself
+ * is the quickest way: timers are clamped to a few milliseconds when they nest.
+ */
+export function yieldToPage(next: () => void): void {
+  if (typeof MessageChannel !== 'function') {
+    setTimeout(next, 0);
+    return;
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    next();
+  };
+  channel.port2.postMessage(null);
+}
+
+/**
  * Runs `each` over `items` in slices of about `sliceMs` milliseconds, each slice a task of its
  * own, so keystrokes and frames get their turn between them. Resolves after the last item.
  */
@@ -14,11 +31,11 @@ export function inSlices<T>(items: Iterable<T>, each: (item: T) => void, sliceMs
           each(next.value);
           if (performance.now() >= end) break;
         }
-        setTimeout(slice, 0);
+        yieldToPage(slice);
       } catch (error) {
         reject(error instanceof Error ? error : new Error(String(error)));
       }
     };
-    setTimeout(slice, 0);
+    yieldToPage(slice);
   });
 }
