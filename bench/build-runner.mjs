@@ -98,11 +98,12 @@ const ROUND = `const done = arguments[arguments.length - 1];
     if (e.line !== String(received + 1)) inOrder = false;
     received++;
   };
-  let probing = true, longestTask = 0, longestFrame = 0;
+  let probing = true, longestTask = 0, longestFrame = 0, tasksOver50 = 0;
   let lastTick = performance.now(), lastFrame = performance.now();
   const tick = () => {
     const t = performance.now();
     longestTask = Math.max(longestTask, t - lastTick);
+    if (t - lastTick > 50) tasksOver50++;
     lastTick = t;
     if (probing) setTimeout(tick, 0);
   };
@@ -113,7 +114,7 @@ const ROUND = `const done = arguments[arguments.length - 1];
   };
   const finish = (error) => {
     probing = false;
-    done({ error, received, inOrder, answeredAfterLast, ms: performance.now() - t0, longestTask, longestFrame });
+    done({ error, received, inOrder, answeredAfterLast, ms: performance.now() - t0, longestTask, tasksOver50, longestFrame });
   };
   let t0;
   (async () => {
@@ -185,7 +186,7 @@ try {
       r.cpu = after.run - before.run;
       r.waited = after.wait - before.wait;
       rounds.push(r);
-      console.log(`  ${scenario} round ${i + 1}: ${r.received} lines${r.inOrder ? ' in order' : ' OUT OF ORDER'}, ${r.ms.toFixed(0)} ms to the answer, longest task ${r.longestTask.toFixed(1)} ms, longest frame gap ${r.longestFrame.toFixed(1)} ms; page main thread ${r.cpu.toFixed(0)} ms on a CPU, ${r.waited.toFixed(0)} ms waiting for one`);
+      console.log(`  ${scenario} round ${i + 1}: ${r.received} lines${r.inOrder ? ' in order' : ' OUT OF ORDER'}, ${r.ms.toFixed(0)} ms to the answer, longest task ${r.longestTask.toFixed(1)} ms (${r.tasksOver50} over 50 ms), longest frame gap ${r.longestFrame.toFixed(1)} ms; page main thread ${r.cpu.toFixed(0)} ms on a CPU, ${r.waited.toFixed(0)} ms waiting for one`);
     }
     if (timedOut) {
       // The page may still be busy with that round: the session is not used again.
@@ -202,7 +203,8 @@ try {
     console.log(`${scenario}: ${(lines / (ms / 1000)).toFixed(0)} lines/s received by the page (median ${ms.toFixed(0)} ms over ${rounds.length} rounds); longest frame gap ${worstFrame.toFixed(1)} ms`);
     console.log(`${scenario}: page main thread ${(cpu / (lines / 1000)).toFixed(2)} ms on a CPU per 1,000 lines (median ${cpu.toFixed(0)} ms a round; ${waited.toFixed(0)} ms a round waiting for a CPU)`);
     console.log(`${scenario}: every line delivered in order before the answer: ${complete ? 'yes' : 'NO'} (goal: yes)`);
-    console.log(`${scenario}: longest page task ${worstTask.toFixed(1)} ms (goal: no task over 50 ms)`);
+    const over50 = rounds.map((r) => r.tasksOver50).join(', ');
+    console.log(`${scenario}: longest page task ${worstTask.toFixed(1)} ms; tasks over 50 ms in each round: ${over50} (goal: no task over 50 ms)`);
   }
   await browser.deleteSession().catch(() => {});
 } finally {
