@@ -81,20 +81,35 @@ std::string delivery_script(const std::vector<PageDelivery>& batch) {
   std::string text;
   text.reserve(size);
   text += '[';
-  bool first = true;
-  for (const auto& item : batch) {
-    if (!first) text += ',';
-    first = false;
+  const auto same_event = [&batch](size_t a, size_t b) {
+    return b < batch.size() && batch[b].kind == PageDelivery::Kind::Event && batch[b].event == batch[a].event;
+  };
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const PageDelivery& item = batch[i];
+    if (i > 0) text += ',';
     if (item.kind == PageDelivery::Kind::Answer) {
       text += "[0,";
       text += std::to_string(item.id);
       text += item.ok ? ",true," : ",false,";
-    } else {
+      append_script_json(text, item.payload);
+    } else if (!same_event(i, i + 1)) {
       text += "[1,";
       append_script_json(text, json(item.event));
       text += ',';
+      append_script_json(text, item.payload);
+    } else {
+      // A run of one event (a step's output lines) names it once: for short lines a quarter
+      // of the text, and an array and a string per line, fewer for the page to read.
+      text += "[2,";
+      append_script_json(text, json(item.event));
+      text += ",[";
+      append_script_json(text, item.payload);
+      for (; same_event(i, i + 1); ++i) {
+        text += ',';
+        append_script_json(text, batch[i + 1].payload);
+      }
+      text += ']';
     }
-    append_script_json(text, item.payload);
     text += ']';
   }
   text += ']';
@@ -195,7 +210,14 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
   // (all of a batch is queued at once), and a microtask per event costs more than the listener.
   function dispatchAll(events) {
     queueMicrotask(function () {
-      for (var i = 0; i < events.length; i++) dispatch(events[i][1], events[i][2]);
+      for (var i = 0; i < events.length; i++) {
+        var item = events[i];
+        if (item[0] === 1) {
+          dispatch(item[1], item[2]);
+        } else {
+          for (var j = 0; j < item[2].length; j++) dispatch(item[1], item[2][j]);
+        }
+      }
     });
   }
 
@@ -225,7 +247,8 @@ std::string bridge_user_script(std::string_view secret, std::string_view file_se
     }
   }
 
-  // `text` is the JSON text of a batch: [0, id, ok, answer] and [1, event, payload] items.
+  // `text` is the JSON text of a batch: [0, id, ok, answer], [1, event, payload] and
+  // [2, event, [payload, ...]] (a run of one event) items.
   function deliver(text) {
     var batch = parse(text);
     var events = [];

@@ -147,6 +147,30 @@ TEST_F(BridgeScript, DeliveryScriptsBringPayloadsIntactAndInOrder) {
                                   "\"\xEF\xBF\xBD( bad\"|error:command b not found");
 }
 
+TEST_F(BridgeScript, RunsOfOneEventKeepTheirPlaceAmongAnswersAndOtherEvents) {
+  load();
+  run(R"(
+    __QUILLO__.listen('build_progress', function (e) { log.push('line:' + e.payload); });
+    __QUILLO__.listen('other', function (e) { log.push('other:' + e.payload); });
+    __QUILLO__.invoke('a').then(function (v) { log.push('answer:' + v); });
+  )");
+  using shell::PageDelivery;
+  const auto event = [](std::string name, shell::json payload) {
+    return PageDelivery{PageDelivery::Kind::Event, 0, true, std::move(name), std::move(payload)};
+  };
+  std::vector<PageDelivery> batch{event("build_progress", 1),
+                                  event("build_progress", 2),
+                                  PageDelivery{PageDelivery::Kind::Answer, 1, true, "", "a"},
+                                  event("build_progress", 3),
+                                  event("other", 4),
+                                  event("other", 5),
+                                  event("build_progress", 6)};
+  const std::string script = shell::delivery_script(batch);
+  EXPECT_NE(script.find(R"([2,"build_progress",[1,2]])"), std::string::npos) << script;
+  run(script);
+  EXPECT_EQ(run("log.join('|')"), "line:1|line:2|answer:a|line:3|other:4|other:5|line:6");
+}
+
 TEST_F(BridgeScript, SettlesEachCallOnceAndIgnoresUnknownIds) {
   load();
   run(R"(
