@@ -275,7 +275,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     list = (
       <div style={{ height: offsets[rows.length], position: 'relative' }}>
         {rows.slice(first, last).map((row, i) => (
-          <div key={row.key} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
+          <div key={windowedRowKey(row, first + i, sidebar.renamingCanvasId)} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
             {renderRow(row)}
           </div>
         ))}
@@ -385,6 +385,21 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
       )}
     </aside>
   );
+}
+
+/** More slots than a window of the list ever holds, so no two rows in view share one. */
+const CARD_SLOTS = 256;
+
+/**
+ * A windowed card row is keyed by its place in the list, not by its canvas: when a search shows
+ * other canvases, each place keeps its card's elements and only their texts change, instead of
+ * every card in view being taken down and built anew. A scroll keeps the rows still in view on
+ * their places. The card being renamed keeps its own key, so its field and what was typed in it
+ * stay when the list around it changes.
+ */
+export function windowedRowKey(row: ListRow, index: number, renamingCanvasId: string | null): string {
+  if (row.kind !== 'card' || row.canvas.id === renamingCanvasId) return row.key;
+  return `card-slot:${index % CARD_SLOTS}`;
 }
 
 /** The canvases of the card rows, in the order they are shown. */
