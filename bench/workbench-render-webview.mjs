@@ -6,7 +6,9 @@
 // clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory is
 // sampled after every switch and compared between an early and a late window.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--build <build dir>]
+//
+// `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
 // The first Run App of a run meets whatever the start-up left; every later one, and every switch,
 // is taken once the spare frame page (where the build has one) is warm.
@@ -27,7 +29,7 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const RUNS = Number(arg('--runs', '10'));
-const SWITCHES = 60;
+const SWITCHES = Number(arg('--switches', '60'));
 // Memory: the first switches only warm up; then two windows of this many switches, at the start
 // and at the end of the rest.
 const MEMORY_WARM_UP = 10;
@@ -50,14 +52,29 @@ await build({
 });
 const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
 
-/** The dashboard component, telling the top page when it has been painted. */
+/**
+ * The dashboard component, telling the top page when it has been painted and when it got there:
+ * its code evaluated, the tree rendered, committed, its effect run (times on the clock both pages
+ * share, `performance.timeOrigin + performance.now()`).
+ */
 function paintedCanvas(variant) {
   return (
     component(variant).replace('export default function Dashboard()', 'function Dashboard()') +
     `
+const benchNow = () => performance.timeOrigin + performance.now();
+const benchEvaluated = benchNow();
+
 function BenchPainted() {
+  const rendered = benchNow();
+  const committed = React.useRef(0);
+  React.useLayoutEffect(() => {
+    committed.current = benchNow();
+  }, []);
   React.useEffect(() => {
-    requestAnimationFrame(() => top.postMessage({ benchPainted: ${variant} }, '*'));
+    const effect = benchNow();
+    requestAnimationFrame(() =>
+      top.postMessage({ benchPainted: ${variant}, steps: { evaluated: benchEvaluated, rendered, committed: committed.current, effect, frame: benchNow() } }, '*'),
+    );
   }, []);
   return null;
 }
@@ -74,14 +91,21 @@ export default function BenchCanvas() {
   );
 }
 
-// Installed in the workbench page: times of the canvases' paint messages.
+// Installed in the workbench page: times of the canvases' paint messages, their steps, and when
+// each frame element was added (a spare page starting to load).
 const PAINT_LISTENER = `() => {
   window.__painted = new Map();
+  window.__steps = new Map();
   window.__paintWaiters = [];
+  window.__framesAdded = [];
+  new MutationObserver((records) => {
+    for (const r of records) for (const n of r.addedNodes) if (n.nodeName === 'IFRAME') window.__framesAdded.push(performance.now());
+  }).observe(document.body, { childList: true, subtree: true });
   addEventListener('message', (e) => {
     if (!e.data || typeof e.data.benchPainted !== 'number') return;
     const now = performance.now();
     window.__painted.set(e.data.benchPainted, now);
+    if (e.data.steps) window.__steps.set(e.data.benchPainted, e.data.steps);
     for (const w of window.__paintWaiters.splice(0)) w();
   });
   window.__waitPainted = (variant, since) => new Promise((resolve, reject) => {
@@ -92,6 +116,16 @@ const PAINT_LISTENER = `() => {
     };
     check();
   });
+  // Where the time of one run went, in ms from the click: each step's time, and a frame page
+  // added (a spare starting to load) before the canvas was painted.
+  window.__stepsOf = (variant, start) => {
+    const s = window.__steps.get(variant);
+    const painted = window.__painted.get(variant);
+    if (!s) return null;
+    const at = (t) => t - performance.timeOrigin - start;
+    const spare = window.__framesAdded.find((t) => t > start && t < painted);
+    return { evaluated: at(s.evaluated), rendered: at(s.rendered), committed: at(s.committed), effect: at(s.effect), frame: at(s.frame), painted: painted - start, spareAt: spare === undefined ? null : spare - start };
+  };
 }`;
 
 // New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
@@ -112,7 +146,8 @@ const RUN_APP = `async (name, code, variant, pasteToClickMs = 0) => {
   await new Promise((r) => requestAnimationFrame(() => setTimeout(r, pasteToClickMs)));
   const start = performance.now();
   run.click();
-  return (await window.__waitPainted(variant, start)) - start;
+  const painted = await window.__waitPainted(variant, start);
+  return { ms: painted - start, steps: window.__stepsOf(variant, start) };
 }`;
 
 // A click on the card of the canvas named `name`; ms to that canvas painted.
@@ -121,7 +156,8 @@ const SWITCH = `async (name, variant) => {
   if (!card) throw new Error('no card ' + name);
   const start = performance.now();
   card.click();
-  return (await window.__waitPainted(variant, start)) - start;
+  const painted = await window.__waitPainted(variant, start);
+  return { ms: painted - start, steps: window.__stepsOf(variant, start) };
 }`;
 
 /** Resident memory of the web processes below `pid`, in MiB. */
@@ -255,6 +291,16 @@ try {
     await pause();
   }
 
+  // Each run came back as its time and its steps.
+  const timed = (runs) => runs.map((run) => run.ms);
+  const stepsOf = (runs) => runs.map((run) => run.steps).filter(Boolean);
+  const runAppSteps = stepsOf(runApp);
+  const pacedSteps = stepsOf(pacedRunApp);
+  const switchSteps = stepsOf(switches);
+  runApp.splice(0, runApp.length, ...timed(runApp));
+  pacedRunApp.splice(0, pacedRunApp.length, ...timed(pacedRunApp));
+  switches.splice(0, switches.length, ...timed(switches));
+
   const bareMedian = stats(bare).median;
   console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
@@ -269,19 +315,40 @@ try {
   console.log(`  each run in order (ms): Run App ${inOrder(runApp)}; paced ${inOrder(pacedRunApp)}; switch ${inOrder(switches)}; bare ${inOrder(bare)}`);
   if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
   else console.log('no spare frame page in this build: every Run App loads a cold frame page');
-  console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
-  // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
-  // (its lowest sample, after a collection) is what a leak would raise.
-  const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
-  const late = memory.slice(-MEMORY_WINDOW);
-  const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
-  const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
-  const floor = (window) => Math.min(...window);
-  const median = (window) => stats(window).median;
-  console.log(
-    `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
-  );
-  console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
+  // Where a run's time went, as medians of each step's share: to the code evaluated in the
+  // frame (the workbench's re-render, the message, the frame's pipeline), the canvas's React
+  // render, its commit, the passive effect, the frame's next animation frame, the message back.
+  const breakdown = (label, steps) => {
+    if (steps.length === 0) return;
+    const part = (pick) => stats(steps.map(pick)).median.toFixed(0);
+    console.log(
+      `  ${label}, medians from the click (ms): code evaluated ${part((s) => s.evaluated)}, rendered +${part((s) => s.rendered - s.evaluated)}, committed +${part((s) => s.committed - s.rendered)}, effect +${part((s) => s.effect - s.committed)}, animation frame +${part((s) => s.frame - s.effect)}, heard +${part((s) => s.painted - s.frame)}`,
+    );
+    const overlapped = steps.filter((s) => s.spareAt !== null);
+    if (overlapped.length > 0) console.log(`    a spare frame page was added before the paint in ${overlapped.length} of ${steps.length} (at ${overlapped.map((s) => s.spareAt.toFixed(0)).join(', ')} ms)`);
+  };
+  breakdown('Run App', runAppSteps);
+  breakdown('Run App paced', pacedSteps);
+  breakdown('switch', switchSteps);
+  const frames = (steps) => steps.map((s) => (s.frame - s.effect).toFixed(0)).join(', ');
+  const evaluatedAt = (steps) => steps.map((s) => s.evaluated.toFixed(0)).join(', ');
+  console.log(`  code evaluated in order (ms from the click): Run App ${evaluatedAt(runAppSteps)}; paced ${evaluatedAt(pacedSteps)}; switch ${evaluatedAt(switchSteps)}`);
+  console.log(`  effect to animation frame in order (ms): Run App ${frames(runAppSteps)}; paced ${frames(pacedSteps)}; switch ${frames(switchSteps)}`);
+  if (memory.length > 0) {
+    console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
+    // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
+    // (its lowest sample, after a collection) is what a leak would raise.
+    const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
+    const late = memory.slice(-MEMORY_WINDOW);
+    const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
+    const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
+    const floor = (window) => Math.min(...window);
+    const median = (window) => stats(window).median;
+    console.log(
+      `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
+    );
+    console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
+  }
 } finally {
   await program.close();
   sandbox.remove();
