@@ -296,7 +296,7 @@ try {
     console.log(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
   }
   slowest.sort((a, b) => b.total - a.total);
-  const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}`;
+  const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}, field ${JSON.stringify(k.value)}`;
   const described = (k) =>
     `${k.total.toFixed(0)} ms (${shownKey(k)}: script ${k.script.toFixed(0)}, layout ${k.layout.toFixed(0)}, frame wait ${k.wait.toFixed(0)}, frame ${k.frame.toFixed(0)}; main thread on a CPU ${k.cpu.toFixed(0)}, waiting for one ${k.waited.toFixed(0)})`;
   console.log(`slowest search keystrokes: ${slowest.slice(0, 5).map(described).join('; ')}`);
