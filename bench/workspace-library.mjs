@@ -190,6 +190,21 @@ const IDLE_STALLS = `() => new Promise((resolve) => {
   }, 5);
 })`;
 
+// In the page: the cards in view laid out and painted again with no script of ours (the list's
+// content moved by a pixel and back), measured as a keystroke is: the floor of any keystroke
+// that changes the cards, after `gap` ms without a frame to paint.
+const REPAINT_CARDS = `(gap) => new Promise((resolve) => setTimeout(() => {
+  const content = document.querySelector('[role=listbox] > div');
+  const start = performance.now();
+  content.style.marginLeft = content.style.marginLeft ? '' : '1px';
+  void document.body.offsetHeight;
+  const layout = performance.now();
+  requestAnimationFrame(() => {
+    const frame = performance.now();
+    setTimeout(() => resolve({ total: performance.now() - start, script: 0, layout: layout - start, wait: frame - layout, frame: performance.now() - frame }));
+  });
+}, gap))`;
+
 const SELECT_HALF_WAY = `async () => {
   const list = document.querySelector('[role=listbox]');
   list.scrollTop = list.scrollHeight / 2;
@@ -251,6 +266,8 @@ for (const build of builds) {
   build.listPainted = [];
   build.interactive = [];
   build.idleFrames = [];
+  build.repaintAfterIdle = [];
+  build.repaintRightAfter = [];
   build.stalls = null;
   build.queries = QUERIES.map(([label]) => ({ label, last: [], all: [] }));
 }
@@ -280,6 +297,10 @@ async function round(build, index) {
     // The selected canvas renders, and a spare frame page is warmed after it.
     await inPage(browser, IDLE);
     for (let i = 0; i < 7; i++) build.idleFrames.push(await timed(browser, IDLE_FRAME));
+    for (let i = 0; i < 4; i++) {
+      build.repaintAfterIdle.push(await inPage(browser, REPAINT_CARDS, 1000));
+      build.repaintRightAfter.push(await inPage(browser, REPAINT_CARDS, 30));
+    }
     if (index === 0) build.stalls = await inPage(browser, IDLE_STALLS);
     for (const [q, [, keys]] of QUERIES.entries()) {
       const { last, all } = build.queries[q];
@@ -304,6 +325,7 @@ function report(build) {
   say(`whole library listed after the page's start: ${stats(build.listPainted)}`);
   say(`select a card half way down after scrolling: ${stats(build.interactive)}`);
   say(`a frame with nothing changed: ${stats(build.idleFrames.map((k) => k.total))}; ${phases(build.idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(build.idleFrames.map((k) => k.cpu))}`);
+  say(`the cards in view repainted with no script (a keystroke's floor): 1 s after the last frame ${stats(build.repaintAfterIdle.map(own))}, 30 ms after one ${stats(build.repaintRightAfter.map(own))} (layout and frame, no frame wait)`);
   say(`the page left idle for 10 s: ${build.stalls.length} tasks over 30 ms${build.stalls.length ? `, the longest ${Math.max(...build.stalls).toFixed(0)} ms` : ''}`);
   say(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
   say(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
