@@ -6,7 +6,7 @@
 // clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory is
 // sampled after every switch and compared between an early and a late window.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--cold-shaders] [--build <build dir>]
 //
 // `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
@@ -227,13 +227,36 @@ function webProcessMiB(pid) {
   return kib / 1024;
 }
 
-const sandbox = makeSandbox();
-const program = await startProgram({ sandbox });
-const { browser } = program;
-try {
-  await browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
+const untilNewButton = (browser) =>
+  browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
     timeout: 30_000,
   });
+
+// The GL under Xvfb is a software rasteriser that compiles a shader the first time it draws
+// something new, which holds back the frames of the first canvases by up to a second or two.
+// A user's machine keeps those shaders (the GL driver's cache) from the first start on; the
+// test sandbox turns that cache off. So the programs here share a cache of their own, filled by
+// one Run App in a session of its own when it is empty; `--cold-shaders` measures a machine's
+// very first start instead.
+const shaderEnv = process.argv.includes('--cold-shaders') ? {} : { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: path.join(outDir, 'gl-shader-cache') };
+if (shaderEnv.MESA_SHADER_CACHE_DIR && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR)) {
+  const warmSandbox = makeSandbox();
+  const warm = await startProgram({ sandbox: warmSandbox, env: shaderEnv });
+  try {
+    await untilNewButton(warm.browser);
+    await inPage(warm.browser, `() => (${PAINT_LISTENER})()`);
+    await inPage(warm.browser, RUN_APP, 'Shaders', paintedCanvas(9999), 9999, PASTE_TO_CLICK_MS);
+  } finally {
+    await warm.close();
+    warmSandbox.remove();
+  }
+}
+
+const sandbox = makeSandbox();
+const program = await startProgram({ sandbox, env: shaderEnv });
+const { browser } = program;
+try {
+  await untilNewButton(browser);
   await inPage(browser, `() => (${PAINT_LISTENER})()`);
   const pause = () => browser.pause(300);
 
@@ -336,7 +359,9 @@ try {
   switches.splice(0, switches.length, ...timed(switches));
 
   const bareMedian = stats(bare).median;
-  console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
+  console.log(
+    `WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs, ${shaderEnv.MESA_SHADER_CACHE_DIR ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (first start)'}`,
+  );
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
   // The first run comes right after the start, before the page has warmed up its frame page and
   // compiler (they wait for the library list to paint); the others each find a warm spare.
