@@ -7,6 +7,10 @@
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figure is then the library list painted (its first card on
 // screen); with --stored a first start fills browser storage too, so the list can come from there.
+//
+// --baseline DIR starts the programs of a second build tree (another commit's build/) in the
+// same rounds, interleaved with this one, and prints its ratios beside: on a shared machine
+// only figures taken side by side compare.
 import { spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -20,6 +24,8 @@ const only = process.env.BENCH_ONLY;
 const argIndex = process.argv.indexOf('--canvases');
 const canvases = argIndex > 0 ? Number(process.argv[argIndex + 1]) : 0;
 const stored = process.argv.includes('--stored');
+const baselineIndex = process.argv.indexOf('--baseline');
+const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
 
 function writeProjects(home, count) {
   const dir = path.join(home, 'Documents', 'ZOQ Apps Projects');
@@ -60,21 +66,26 @@ const PAINTED = `const [wantList, done] = arguments;
   }`;
 
 // A packaged app: the runtime copied beside its manifest, as an installer leaves it.
-const appDir = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-app-'));
-const appBinary = path.join(appDir, 'Bench App');
-copyFileSync(path.join(buildDir, 'runtime', 'quillo_runtime'), appBinary);
-writeFileSync(path.join(appDir, 'manifest.json'), JSON.stringify({
-  appName: 'Bench App',
-  bundleId: 'bench.startup.app',
-  canvasCode: 'export default function App() { return <main className="p-6"><h1 className="text-2xl font-bold">Hello</h1></main>; }',
-}));
-process.on('exit', () => rmSync(appDir, { recursive: true, force: true }));
+function packagedApp(dir) {
+  const appDir = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-app-'));
+  const appBinary = path.join(appDir, 'Bench App');
+  copyFileSync(path.join(dir, 'runtime', 'quillo_runtime'), appBinary);
+  writeFileSync(path.join(appDir, 'manifest.json'), JSON.stringify({
+    appName: 'Bench App',
+    bundleId: 'bench.startup.app',
+    canvasCode: 'export default function App() { return <main className="p-6"><h1 className="text-2xl font-bold">Hello</h1></main>; }',
+  }));
+  process.on('exit', () => rmSync(appDir, { recursive: true, force: true }));
+  return appBinary;
+}
 
-const programs = {
-  workbench: path.join(buildDir, 'workbench', 'quillo'),
-  app: appBinary,
-  hello: path.join(buildDir, 'bench', 'bench_hello_shell'),
-};
+/** The programs of one build tree, by name; `suffix` tells a baseline's apart. */
+const programsOf = (dir, suffix = '') => ({
+  [`workbench${suffix}`]: path.join(dir, 'workbench', 'quillo'),
+  [`app${suffix}`]: packagedApp(dir),
+  [`hello${suffix}`]: path.join(dir, 'bench', 'bench_hello_shell'),
+});
+const programs = { ...programsOf(buildDir), ...(baselineDir ? programsOf(baselineDir, '@baseline') : {}) };
 
 const ticks = 100; // USER_HZ on Linux
 const bootTime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))[1]) * 1000;
@@ -157,24 +168,29 @@ const stats = (xs) => {
   return { median, min: s[0], max: s[s.length - 1] };
 };
 
-if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(k)) delete programs[k];
+const kind = (name) => name.split('@')[0];
+if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(kind(k))) delete programs[k];
 const results = {};
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, name === 'workbench'));
+  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, kind(name) === 'workbench'));
 }
 for (const [name, xs] of Object.entries(results)) {
-  for (const key of name === 'workbench' && canvases > 0 ? ['paint', 'list'] : ['paint']) {
+  for (const key of kind(name) === 'workbench' && canvases > 0 ? ['paint', 'list'] : ['paint']) {
     const { median, min, max } = stats(xs.map((x) => x[key]));
     const what = key === 'paint' ? 'first paint' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
     console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
   }
 }
-if (results.workbench && results.hello) {
-  const hello = stats(results.hello.map((x) => x.paint)).median;
-  console.log(`ratio workbench / hello, first paint: ${(stats(results.workbench.map((x) => x.paint)).median / hello).toFixed(2)} (goal <= 1.2)`);
-  if (canvases > 0) console.log(`ratio workbench list painted / hello first paint: ${(stats(results.workbench.map((x) => x.list)).median / hello).toFixed(2)} (goal <= 1.2)`);
-}
-if (results.app && results.hello) {
-  const ratio = stats(results.app.map((x) => x.paint)).median / stats(results.hello.map((x) => x.paint)).median;
-  console.log(`ratio app / hello, first paint: ${ratio.toFixed(2)} (goal <= 1.2)`);
+for (const suffix of baselineDir ? ['', '@baseline'] : ['']) {
+  const of = (name) => results[`${name}${suffix}`];
+  const side = suffix ? ' (baseline)' : '';
+  if (of('workbench') && of('hello')) {
+    const hello = stats(of('hello').map((x) => x.paint)).median;
+    console.log(`ratio workbench / hello, first paint${side}: ${(stats(of('workbench').map((x) => x.paint)).median / hello).toFixed(2)} (goal <= 1.2)`);
+    if (canvases > 0) console.log(`ratio workbench list painted / hello first paint${side}: ${(stats(of('workbench').map((x) => x.list)).median / hello).toFixed(2)} (goal <= 1.2)`);
+  }
+  if (of('app') && of('hello')) {
+    const ratio = stats(of('app').map((x) => x.paint)).median / stats(of('hello').map((x) => x.paint)).median;
+    console.log(`ratio app / hello, first paint${side}: ${ratio.toFixed(2)} (goal <= 1.2)`);
+  }
 }

@@ -6,7 +6,9 @@
 // clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory is
 // sampled after every switch and compared between an early and a late window.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--cold-shaders] [--build <build dir>]
+//
+// `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
 // The first Run App of a run meets whatever the start-up left; every later one, and every switch,
 // is taken once the spare frame page (where the build has one) is warm.
@@ -27,7 +29,7 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const RUNS = Number(arg('--runs', '10'));
-const SWITCHES = 60;
+const SWITCHES = Number(arg('--switches', '60'));
 // Memory: the first switches only warm up; then two windows of this many switches, at the start
 // and at the end of the rest.
 const MEMORY_WARM_UP = 10;
@@ -50,14 +52,34 @@ await build({
 });
 const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
 
-/** The dashboard component, telling the top page when it has been painted. */
+/**
+ * The dashboard component, telling the top page when it has been painted and when it got there:
+ * its code evaluated, the tree rendered, committed, its effect run (times on the clock both pages
+ * share, `performance.timeOrigin + performance.now()`).
+ */
 function paintedCanvas(variant) {
   return (
     component(variant).replace('export default function Dashboard()', 'function Dashboard()') +
     `
+const benchNow = () => performance.timeOrigin + performance.now();
+const benchEvaluated = benchNow();
+
 function BenchPainted() {
+  const rendered = benchNow();
+  const committed = React.useRef(0);
+  const styled = React.useRef(0);
+  React.useLayoutEffect(() => {
+    committed.current = benchNow();
+    // After the commit's mutation observers (the utility-CSS generator's among them).
+    queueMicrotask(() => {
+      styled.current = benchNow();
+    });
+  }, []);
   React.useEffect(() => {
-    requestAnimationFrame(() => top.postMessage({ benchPainted: ${variant} }, '*'));
+    const effect = benchNow();
+    requestAnimationFrame(() =>
+      top.postMessage({ benchPainted: ${variant}, steps: { evaluated: benchEvaluated, rendered, committed: committed.current, styled: styled.current, effect, frame: benchNow() } }, '*'),
+    );
   }, []);
   return null;
 }
@@ -74,14 +96,21 @@ export default function BenchCanvas() {
   );
 }
 
-// Installed in the workbench page: times of the canvases' paint messages.
+// Installed in the workbench page: times of the canvases' paint messages, their steps, and when
+// each frame element was added (a spare page starting to load).
 const PAINT_LISTENER = `() => {
   window.__painted = new Map();
+  window.__steps = new Map();
   window.__paintWaiters = [];
+  window.__framesAdded = [];
+  new MutationObserver((records) => {
+    for (const r of records) for (const n of r.addedNodes) if (n.nodeName === 'IFRAME') window.__framesAdded.push(performance.now());
+  }).observe(document.body, { childList: true, subtree: true });
   addEventListener('message', (e) => {
     if (!e.data || typeof e.data.benchPainted !== 'number') return;
     const now = performance.now();
     window.__painted.set(e.data.benchPainted, now);
+    if (e.data.steps) window.__steps.set(e.data.benchPainted, e.data.steps);
     for (const w of window.__paintWaiters.splice(0)) w();
   });
   window.__waitPainted = (variant, since) => new Promise((resolve, reject) => {
@@ -92,6 +121,43 @@ const PAINT_LISTENER = `() => {
     };
     check();
   });
+  // The stretches in which the main thread ran no task of ours for over 30 ms (something else
+  // had it), from \`start\`, as [from, ms]; the returned function stops and hands them over.
+  window.__watchMainThread = (start) => {
+    const blocked = [];
+    let watching = true;
+    let last = performance.now();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      if (now - last > 30) blocked.push([last - start, now - last]);
+      last = now;
+      if (watching) setTimeout(() => channel.port2.postMessage(0), 0);
+    };
+    channel.port2.postMessage(0);
+    return () => {
+      watching = false;
+      return blocked;
+    };
+  };
+  // Where the time of one run went, in ms from the click: each step's time, a frame page added
+  // (a spare starting to load) before the canvas was painted, and how much of the wait for the
+  // animation frame after the effect the main thread was busy (the rest: waiting for the
+  // compositor to take a frame).
+  window.__stepsOf = (variant, start, blocked = []) => {
+    const s = window.__steps.get(variant);
+    const painted = window.__painted.get(variant);
+    if (!s) return null;
+    const at = (t) => t - performance.timeOrigin - start;
+    const spare = window.__framesAdded.find((t) => t > start && t < painted);
+    const before = window.__framesAdded.filter((t) => t <= start).pop();
+    const [from, to] = [at(s.effect), at(s.frame)];
+    const frameWaitBusy = blocked.reduce((sum, [b, ms]) => sum + Math.max(0, Math.min(to, b + ms) - Math.max(from, b)), 0);
+    return {
+      evaluated: at(s.evaluated), rendered: at(s.rendered), committed: at(s.committed), styled: at(s.styled), effect: from, frame: to,
+      painted: painted - start, frameWaitBusy, spareAt: spare === undefined ? null : spare - start, pageAddedAt: before === undefined ? null : before - start,
+    };
+  };
 }`;
 
 // New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
@@ -111,8 +177,10 @@ const RUN_APP = `async (name, code, variant, pasteToClickMs = 0) => {
   const run = await until(() => button('Run App'));
   await new Promise((r) => requestAnimationFrame(() => setTimeout(r, pasteToClickMs)));
   const start = performance.now();
+  const watch = window.__watchMainThread(start);
   run.click();
-  return (await window.__waitPainted(variant, start)) - start;
+  const painted = await window.__waitPainted(variant, start);
+  return { ms: painted - start, steps: window.__stepsOf(variant, start, watch()) };
 }`;
 
 // A click on the card of the canvas named `name`; ms to that canvas painted.
@@ -120,8 +188,10 @@ const SWITCH = `async (name, variant) => {
   const card = Array.from(document.querySelectorAll('[data-testid^="canvas-card-"] button[title]')).find((b) => b.title.startsWith(name + '.'));
   if (!card) throw new Error('no card ' + name);
   const start = performance.now();
+  const watch = window.__watchMainThread(start);
   card.click();
-  return (await window.__waitPainted(variant, start)) - start;
+  const painted = await window.__waitPainted(variant, start);
+  return { ms: painted - start, steps: window.__stepsOf(variant, start, watch()) };
 }`;
 
 /** Resident memory of the web processes below `pid`, in MiB. */
@@ -157,13 +227,36 @@ function webProcessMiB(pid) {
   return kib / 1024;
 }
 
-const sandbox = makeSandbox();
-const program = await startProgram({ sandbox });
-const { browser } = program;
-try {
-  await browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
+const untilNewButton = (browser) =>
+  browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
     timeout: 30_000,
   });
+
+// The GL under Xvfb is a software rasteriser that compiles a shader the first time it draws
+// something new, which holds back the frames of the first canvases by up to a second or two.
+// A user's machine keeps those shaders (the GL driver's cache) from the first start on; the
+// test sandbox turns that cache off. So the programs here share a cache of their own, filled by
+// one Run App in a session of its own when it is empty; `--cold-shaders` measures a machine's
+// very first start instead.
+const shaderEnv = process.argv.includes('--cold-shaders') ? {} : { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: path.join(outDir, 'gl-shader-cache') };
+if (shaderEnv.MESA_SHADER_CACHE_DIR && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR)) {
+  const warmSandbox = makeSandbox();
+  const warm = await startProgram({ sandbox: warmSandbox, env: shaderEnv });
+  try {
+    await untilNewButton(warm.browser);
+    await inPage(warm.browser, `() => (${PAINT_LISTENER})()`);
+    await inPage(warm.browser, RUN_APP, 'Shaders', paintedCanvas(9999), 9999, PASTE_TO_CLICK_MS);
+  } finally {
+    await warm.close();
+    warmSandbox.remove();
+  }
+}
+
+const sandbox = makeSandbox();
+const program = await startProgram({ sandbox, env: shaderEnv });
+const { browser } = program;
+try {
+  await untilNewButton(browser);
   await inPage(browser, `() => (${PAINT_LISTENER})()`);
   const pause = () => browser.pause(300);
 
@@ -255,8 +348,20 @@ try {
     await pause();
   }
 
+  // Each run came back as its time and its steps.
+  const timed = (runs) => runs.map((run) => run.ms);
+  const stepsOf = (runs) => runs.map((run) => run.steps).filter(Boolean);
+  const runAppSteps = stepsOf(runApp);
+  const pacedSteps = stepsOf(pacedRunApp);
+  const switchSteps = stepsOf(switches);
+  runApp.splice(0, runApp.length, ...timed(runApp));
+  pacedRunApp.splice(0, pacedRunApp.length, ...timed(pacedRunApp));
+  switches.splice(0, switches.length, ...timed(switches));
+
   const bareMedian = stats(bare).median;
-  console.log(`WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs`);
+  console.log(
+    `WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs, ${shaderEnv.MESA_SHADER_CACHE_DIR ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (first start)'}`,
+  );
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
   // The first run comes right after the start, before the page has warmed up its frame page and
   // compiler (they wait for the library list to paint); the others each find a warm spare.
@@ -269,19 +374,46 @@ try {
   console.log(`  each run in order (ms): Run App ${inOrder(runApp)}; paced ${inOrder(pacedRunApp)}; switch ${inOrder(switches)}; bare ${inOrder(bare)}`);
   if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
   else console.log('no spare frame page in this build: every Run App loads a cold frame page');
-  console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
-  // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
-  // (its lowest sample, after a collection) is what a leak would raise.
-  const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
-  const late = memory.slice(-MEMORY_WINDOW);
-  const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
-  const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
-  const floor = (window) => Math.min(...window);
-  const median = (window) => stats(window).median;
-  console.log(
-    `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
-  );
-  console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
+  // Where a run's time went, as medians of each step's share: to the code evaluated in the
+  // frame (the workbench's re-render, the message, the frame's pipeline), the canvas's React
+  // render, its commit, the utility CSS for its classes, the frame's next animation frame (and
+  // how much of that wait the main thread was busy), the message back.
+  const breakdown = (label, steps) => {
+    if (steps.length === 0) return;
+    const part = (pick) => stats(steps.map(pick)).median.toFixed(0);
+    console.log(
+      `  ${label}, medians (ms): code evaluated ${part((s) => s.evaluated)} after the click, rendered +${part((s) => s.rendered - s.evaluated)}, committed +${part((s) => s.committed - s.rendered)}, utility CSS +${part((s) => s.styled - s.committed)}, animation frame +${part((s) => s.frame - s.effect)} (main thread busy ${part((s) => s.frameWaitBusy)} of it), heard +${part((s) => s.painted - s.frame)}`,
+    );
+    const overlapped = steps.filter((s) => s.spareAt !== null);
+    if (overlapped.length > 0) console.log(`    a frame page was added before the paint in ${overlapped.length} of ${steps.length} (at ${overlapped.map((s) => s.spareAt.toFixed(0)).join(', ')} ms)`);
+  };
+  breakdown('Run App', runAppSteps);
+  breakdown('Run App paced', pacedSteps);
+  breakdown('switch', switchSteps);
+  const each = (steps, pick) => steps.map((s) => pick(s).toFixed(0)).join(', ');
+  const waits = (steps) => steps.map((s) => `${(s.frame - s.effect).toFixed(0)} (${s.frameWaitBusy.toFixed(0)})`).join(', ');
+  console.log(`  code evaluated in order (ms after the click): Run App ${each(runAppSteps, (s) => s.evaluated)}; paced ${each(pacedSteps, (s) => s.evaluated)}; switch ${each(switchSteps, (s) => s.evaluated)}`);
+  console.log(`  effect to animation frame in order, ms (main thread busy): Run App ${waits(runAppSteps)}; paced ${waits(pacedSteps)}; switch ${waits(switchSteps)}`);
+  const first = runAppSteps[0];
+  if (first) {
+    const page = first.pageAddedAt === null ? (first.spareAt === null ? 'none seen' : `added ${first.spareAt.toFixed(0)} ms after the click`) : `added ${(-first.pageAddedAt).toFixed(0)} ms before the click`;
+    console.log(`  first Run App after the start: its frame page ${page}`);
+  }
+  if (memory.length > 0) {
+    console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
+    // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
+    // (its lowest sample, after a collection) is what a leak would raise.
+    const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
+    const late = memory.slice(-MEMORY_WINDOW);
+    const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
+    const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
+    const floor = (window) => Math.min(...window);
+    const median = (window) => stats(window).median;
+    console.log(
+      `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
+    );
+    console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
+  }
 } finally {
   await program.close();
   sandbox.remove();

@@ -3,11 +3,12 @@
 // projects folder of a fresh home (too large for browser storage, so every start reads the folder).
 //
 //   xvfb-run -a dbus-run-session -- node bench/workspace-library.mjs [--canvases 10000] [--kb 7]
-//       [--starts 3] [--runs 10] [--build <build dir>]
+//       [--starts 3] [--runs 10] [--build <build dir>] [--baseline <build dir>]
 //
-// Per start: the list painted with the whole library (the counter shows it), then the first
-// search keystroke 1 s later; on a second start the first keystroke once the page has gone idle.
-// Then, in one session: a click on a card half way down the list, and search keystrokes: every
+// In each of `--starts` rounds: a start, the list painted with the whole library (the counter
+// shows it), then the first search keystroke 1 s later; a second start, the first keystroke once
+// the page has gone idle, and then in that session: a click on a card half way down the list, and
+// search keystrokes (`--runs` in all, spread over the rounds): every
 // character of a query typed into the search field, each from the key to the next painted frame,
 // for queries matching every canvas, a fifth, one and none, and a pasted query whose every
 // character pair is in every canvas but which none holds (the search index cannot rule any out).
@@ -22,6 +23,8 @@
 // read around the call, so that on a loaded machine a keystroke slowed by other programs can
 // be told from one slowed by the page. The page is also left idle for a while, to show the
 // tasks that come on their own and would hold up a keystroke whenever they meet one.
+// With `--baseline`, the rounds alternate between the two builds' programs, each build's
+// figures are printed, and the ratios of this build's medians to the baseline's.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
@@ -37,6 +40,7 @@ const COUNT = Number(arg('--canvases', '10000'));
 const KB = Number(arg('--kb', '7'));
 const STARTS = Number(arg('--starts', '3'));
 const RUNS = Number(arg('--runs', '10'));
+const BASELINE = arg('--baseline', null);
 const GOAL_MS = 16;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
@@ -52,7 +56,7 @@ await build({
   external: ['webdriverio'],
   logLevel: 'warning',
 });
-const { inPage, makeSandbox, startProgram, workbenchPid } = await import(pathToFileURL(outfile).href);
+const { inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid } = await import(pathToFileURL(outfile).href);
 
 const NAMES = ['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'];
 const CATEGORIES = [
@@ -186,6 +190,21 @@ const IDLE_STALLS = `() => new Promise((resolve) => {
   }, 5);
 })`;
 
+// In the page: the cards in view laid out and painted again with no script of ours (the list's
+// content moved by a pixel and back), measured as a keystroke is: the floor of any keystroke
+// that changes the cards, after `gap` ms without a frame to paint.
+const REPAINT_CARDS = `(gap) => new Promise((resolve) => setTimeout(() => {
+  const content = document.querySelector('[role=listbox] > div');
+  const start = performance.now();
+  content.style.marginLeft = content.style.marginLeft ? '' : '1px';
+  void document.body.offsetHeight;
+  const layout = performance.now();
+  requestAnimationFrame(() => {
+    const frame = performance.now();
+    setTimeout(() => resolve({ total: performance.now() - start, script: 0, layout: layout - start, wait: frame - layout, frame: performance.now() - frame }));
+  });
+}, gap))`;
+
 const SELECT_HALF_WAY = `async () => {
   const list = document.querySelector('[role=listbox]');
   list.scrollTop = list.scrollHeight / 2;
@@ -231,82 +250,122 @@ const timed = async (browser, fn, ...args) => {
   return { ...k, cpu: (cpu1 - cpu0) / 1e6, waited: (waited1 - waited0) / 1e6 };
 };
 const keystroke = (browser, key) => timed(browser, KEYSTROKE, key);
-const firstKeys = [];
-const idleFirstKeys = [];
-const listPainted = [];
-let program;
-try {
-  for (let start = 0; start < STARTS * 2; start++) {
-    program = await startProgram({ sandbox });
+
+const QUERIES = [
+  ['matching every canvas ("a" in the code)', ['a']],
+  ['matching a fifth ("budget")', [...'budget']],
+  ['matching one ("quiz 9998")', [...'quiz 9998']],
+  ['matching none ("zzzz")', [...'zzzz']],
+  ['pasted, every pair common, matching none', ['setvalue3, value3]']],
+];
+const builds = [{ label: 'this build', binary: workbenchBinary }];
+if (BASELINE) builds.push({ label: 'baseline', binary: path.join(path.resolve(BASELINE), 'workbench', 'quillo') });
+for (const build of builds) {
+  build.firstKeys = [];
+  build.idleFirstKeys = [];
+  build.listPainted = [];
+  build.interactive = [];
+  build.idleFrames = [];
+  build.repaintAfterIdle = [];
+  build.repaintRightAfter = [];
+  build.stalls = null;
+  build.queries = QUERIES.map(([label]) => ({ label, last: [], all: [] }));
+}
+const runsPerRound = Math.ceil(RUNS / STARTS);
+
+/** One round of one build: a start for the first keystroke 1 s after the list, then a start whose page goes idle first and then takes every query. */
+async function round(build, index) {
+  let program;
+  try {
+    program = await startProgram({ sandbox, binary: build.binary });
+    webProcess = webProcessOf(program);
+    const painted = await inPage(program.browser, LIBRARY_PAINTED, COUNT);
+    build.listPainted.push(painted);
+    await inPage(program.browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, painted);
+    build.firstKeys.push(await keystroke(program.browser, 'q'));
+    await program.close();
+
+    program = await startProgram({ sandbox, binary: build.binary });
     webProcess = webProcessOf(program);
     const { browser } = program;
-    const painted = await inPage(browser, LIBRARY_PAINTED, COUNT);
-    if (start % 2 === 0) {
-      listPainted.push(painted);
-      await inPage(browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, painted);
-      firstKeys.push(await keystroke(browser, 'q'));
-    } else {
-      await inPage(browser, IDLE);
-      idleFirstKeys.push(await keystroke(browser, 'q'));
+    await inPage(browser, LIBRARY_PAINTED, COUNT);
+    await inPage(browser, IDLE);
+    build.idleFirstKeys.push(await keystroke(browser, 'q'));
+    await keystroke(browser, 'Escape');
+    await inPage(browser, IDLE);
+    build.interactive.push(await inPage(browser, SELECT_HALF_WAY));
+    // The selected canvas renders, and a spare frame page is warmed after it.
+    await inPage(browser, IDLE);
+    for (let i = 0; i < 7; i++) build.idleFrames.push(await timed(browser, IDLE_FRAME));
+    for (let i = 0; i < 4; i++) {
+      build.repaintAfterIdle.push(await inPage(browser, REPAINT_CARDS, 1000));
+      build.repaintRightAfter.push(await inPage(browser, REPAINT_CARDS, 30));
     }
-    if (start < STARTS * 2 - 1) {
-      await program.close();
-      program = undefined;
+    if (index === 0) build.stalls = await inPage(browser, IDLE_STALLS);
+    for (const [q, [, keys]] of QUERIES.entries()) {
+      const { last, all } = build.queries[q];
+      for (let r = 0; r < runsPerRound; r++) {
+        const run = index * runsPerRound + r;
+        for (const key of keys) all.push({ ...(await keystroke(browser, key)), key, run });
+        last.push(all[all.length - 1]);
+        all.push({ ...(await keystroke(browser, 'Escape')), key: 'Esc', run });
+      }
+      const shown = await inPage(browser, `() => document.querySelector('input[type=search]').value`);
+      if (shown !== '') throw new Error(`the search field still holds ${JSON.stringify(shown)}`);
     }
+  } finally {
+    await program?.close();
   }
-  const { browser } = program;
-  await keystroke(browser, 'Escape');
-  await inPage(browser, IDLE);
-  const interactive = [];
-  for (let i = 0; i < 3; i++) interactive.push(await inPage(browser, SELECT_HALF_WAY));
-  // The selected canvas renders, and a spare frame page is warmed after it.
-  await inPage(browser, IDLE);
-  const idleFrames = [];
-  for (let i = 0; i < 20; i++) idleFrames.push(await timed(browser, IDLE_FRAME));
-  const stalls = await inPage(browser, IDLE_STALLS);
+}
 
-  console.log(`whole library listed after the page's start: ${stats(listPainted)}`);
-  console.log(`select a card half way down after scrolling: ${stats(interactive)}`);
-  console.log(`a frame with nothing changed: ${stats(idleFrames.map((k) => k.total))}; ${phases(idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(idleFrames.map((k) => k.cpu))}`);
-  console.log(`the page left idle for 10 s: ${stalls.length} tasks over 30 ms${stalls.length ? `, the longest ${Math.max(...stalls).toFixed(0)} ms` : ''}`);
-  console.log(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
-  console.log(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
-
+/** Prints one build's figures; returns the medians that the comparison with the baseline uses. */
+function report(build) {
+  const say = (line) => console.log(builds.length > 1 ? `[${build.label}] ${line}` : line);
+  const { firstKeys, idleFirstKeys } = build;
+  say(`whole library listed after the page's start: ${stats(build.listPainted)}`);
+  say(`select a card half way down after scrolling: ${stats(build.interactive)}`);
+  say(`a frame with nothing changed: ${stats(build.idleFrames.map((k) => k.total))}; ${phases(build.idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(build.idleFrames.map((k) => k.cpu))}`);
+  say(`the cards in view repainted with no script (a keystroke's floor): 1 s after the last frame ${stats(build.repaintAfterIdle.map(own))}, 30 ms after one ${stats(build.repaintRightAfter.map(own))} (layout and frame, no frame wait)`);
+  say(`the page left idle for 10 s: ${build.stalls.length} tasks over 30 ms${build.stalls.length ? `, the longest ${Math.max(...build.stalls).toFixed(0)} ms` : ''}`);
+  say(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
+  say(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
+  const figures = { 'first keystroke, 1 s after the list': median(firstKeys.map((k) => k.total)), 'first keystroke, page idle': median(idleFirstKeys.map((k) => k.total)) };
   const every = [...firstKeys, ...idleFirstKeys].map((k) => k.total);
   const slowest = [];
-  const queries = [
-    ['matching every canvas ("a" in the code)', ['a']],
-    ['matching a fifth ("budget")', [...'budget']],
-    ['matching one ("quiz 9998")', [...'quiz 9998']],
-    ['matching none ("zzzz")', [...'zzzz']],
-    ['pasted, every pair common, matching none', ['setvalue3, value3]']],
-  ];
-  for (const [label, keys] of queries) {
-    const last = [];
-    const all = [];
-    for (let run = 0; run < RUNS; run++) {
-      for (const key of keys) all.push({ ...(await keystroke(browser, key)), key, run });
-      last.push(all[all.length - 1]);
-      all.push({ ...(await keystroke(browser, 'Escape')), key: 'Esc', run });
-    }
-    const shown = await inPage(browser, `() => document.querySelector('input[type=search]').value`);
-    if (shown !== '') throw new Error(`the search field still holds ${JSON.stringify(shown)}`);
+  for (const { label, last, all } of build.queries) {
     every.push(...all.map((k) => k.total));
     slowest.push(...all.map((k) => ({ ...k, label })));
-    console.log(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
+    say(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
+    figures[`every key, ${label.replace(/ \(.*/, '')}`] = median(all.map((k) => k.total));
   }
   slowest.sort((a, b) => b.total - a.total);
-  const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}`;
+  const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}, field ${JSON.stringify(k.value)}`;
   const described = (k) =>
     `${k.total.toFixed(0)} ms (${shownKey(k)}: script ${k.script.toFixed(0)}, layout ${k.layout.toFixed(0)}, frame wait ${k.wait.toFixed(0)}, frame ${k.frame.toFixed(0)}; main thread on a CPU ${k.cpu.toFixed(0)}, waiting for one ${k.waited.toFixed(0)})`;
-  console.log(`slowest search keystrokes: ${slowest.slice(0, 5).map(described).join('; ')}`);
-  console.log(`search keystrokes, own cost (script, layout, frame; no frame wait): ${stats(slowest.map(own))}`);
-  console.log(`search keystrokes, main thread's CPU time per keystroke (incl. the driver's call): ${stats(slowest.map((k) => k.cpu))}; waiting for a CPU: ${stats(slowest.map((k) => k.waited))}`);
+  say(`slowest search keystrokes: ${slowest.slice(0, 5).map(described).join('; ')}`);
+  say(`search keystrokes, own cost (script, layout, frame; no frame wait): ${stats(slowest.map(own))}`);
+  say(`search keystrokes, main thread's CPU time per keystroke (incl. the driver's call): ${stats(slowest.map((k) => k.cpu))}; waiting for a CPU: ${stats(slowest.map((k) => k.waited))}`);
   const unhindered = slowest.filter((k) => k.waited < 2);
-  console.log(`search keystrokes whose main thread waited under 2 ms for a CPU (${unhindered.length} of ${slowest.length}): ${stats(unhindered.map((k) => k.total))}`);
+  say(`search keystrokes whose main thread waited under 2 ms for a CPU (${unhindered.length} of ${slowest.length}): ${stats(unhindered.map((k) => k.total))}`);
   const worst = Math.max(...every);
-  console.log(`search keystroke ratio to the goal, worst of every keystroke: ${(worst / GOAL_MS).toFixed(2)} (${worst.toFixed(1)} ms; goal < ${GOAL_MS} ms, ratio < 1)`);
+  say(`search keystroke ratio to the goal, worst of every keystroke: ${(worst / GOAL_MS).toFixed(2)} (${worst.toFixed(1)} ms; goal < ${GOAL_MS} ms, ratio < 1)`);
+  figures['own cost, every keystroke'] = median(slowest.map(own));
+  figures['script, every keystroke'] = median(slowest.map((k) => k.script));
+  figures['frame, every keystroke'] = median(slowest.map((k) => k.frame));
+  figures['every keystroke, p90'] = quantile([...every].sort((a, b) => a - b), 0.9);
+  figures['worst keystroke'] = worst;
+  return figures;
+}
+
+try {
+  // Rounds alternate the builds, so both meet the same load.
+  for (let index = 0; index < STARTS; index++) for (const build of builds) await round(build, index);
+  const [ours, baseline] = builds.map(report);
+  if (baseline) {
+    for (const [name, value] of Object.entries(ours)) {
+      console.log(`ratio this build / baseline, ${name}: ${(value / baseline[name]).toFixed(2)} (${value.toFixed(1)} / ${baseline[name].toFixed(1)} ms)`);
+    }
+  }
 } finally {
-  await program?.close();
   sandbox.remove();
 }

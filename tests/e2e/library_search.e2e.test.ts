@@ -48,8 +48,25 @@ function writeLibrary(home: string) {
 
 const counter = (browser: WebdriverIO.Browser) =>
   inPage<string>(browser, `() => { const f = document.querySelector('input[type=search]'); return f.parentElement.querySelector('span[aria-label]').textContent; }`);
+/** The names of the cards a user sees scrolling the list from top to bottom (only the rows in view are in the page). */
 const shownNames = (browser: WebdriverIO.Browser) =>
-  inPage<string[]>(browser, `() => [...document.querySelectorAll('[data-card-id] button[title]')].map((b) => b.title)`);
+  inPage<string[]>(
+    browser,
+    `async () => {
+      const list = document.querySelector('[role=listbox]');
+      const frames = async (n) => { for (let i = 0; i < n; i++) await new Promise((r) => requestAnimationFrame(() => setTimeout(r))); };
+      const names = new Set();
+      for (let top = 0; ; top += list.clientHeight) {
+        list.scrollTop = top;
+        await frames(2);
+        for (const b of document.querySelectorAll('[data-card-id] button[title]')) names.add(b.title);
+        if (list.scrollTop + list.clientHeight >= list.scrollHeight) break;
+      }
+      list.scrollTop = 0;
+      await frames(2);
+      return [...names];
+    }`,
+  );
 
 async function untilCounter(browser: WebdriverIO.Browser, text: string) {
   let last = '';
@@ -61,7 +78,7 @@ async function untilCounter(browser: WebdriverIO.Browser, text: string) {
     });
 }
 
-/** Waits for the counter of the query's matches; the list is short enough then to be shown whole. */
+/** Waits for the counter of the query's matches, and for a short list checks the cards shown. */
 async function untilFound(browser: WebdriverIO.Browser, query: string) {
   const expected = expectedNames(query);
   await untilCounter(browser, `${expected.length}/${COUNT}`);

@@ -12,6 +12,8 @@ import { SPARE_DELAY_MS } from './useCanvasFrame';
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
 const META: RenderMeta = { project: 'Sales', file: 'dash.jsx', id: '1700000000000' };
+/** Until a spare page loads: the page's next paint (a faked animation frame comes every 16 ms), then the delay. */
+const SPARE_WAIT_MS = 16 + SPARE_DELAY_MS + 1;
 
 function frameElement(): HTMLIFrameElement {
   return document.getElementById('canvas-iframe') as HTMLIFrameElement;
@@ -340,7 +342,7 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
     frame.post({ type: 'rendered' });
     // The spare loads only after the shown canvas has settled.
     act(() => {
-      vi.advanceTimersByTime(SPARE_DELAY_MS);
+      vi.advanceTimersByTime(SPARE_WAIT_MS);
     });
     const spareEl = spareElement()!;
     expect(spareEl.getAttribute('aria-hidden')).toBe('true');
@@ -371,12 +373,36 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
     view.rerender(<CanvasFrame code={null} meta={null} frameSrc={FRAME_SRC} hidden />);
     expect(document.getElementById('canvas-iframe')).toBeNull();
     act(() => {
-      vi.advanceTimersByTime(SPARE_DELAY_MS);
+      vi.advanceTimersByTime(SPARE_WAIT_MS);
     });
     const spare = fakeFrame(spareElement()!);
     spare.post({ type: 'ready' });
     view.rerender(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
     expect(spare.renders()).toEqual([{ type: 'render', code: 'a', kind: 'component', storageKey: META.id }]);
+  });
+
+  it('loads no spare while a canvas is on its way: one asked for while hidden waits for the canvas to settle', () => {
+    vi.useFakeTimers();
+    const view = render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    const shown = fakeFrame();
+    shown.post({ type: 'ready' });
+    shown.post({ type: 'rendered' });
+    act(() => {
+      vi.advanceTimersByTime(SPARE_WAIT_MS);
+    });
+    fakeFrame(spareElement()!).post({ type: 'ready' });
+    // The editor opens and closes at once (New, paste, Run App): the warm spare is taken.
+    view.rerender(<CanvasFrame code={null} meta={null} frameSrc={FRAME_SRC} hidden />);
+    view.rerender(<CanvasFrame code="b" meta={{ ...META, id: 'b' }} frameSrc={FRAME_SRC} />);
+    act(() => {
+      vi.advanceTimersByTime(10 * SPARE_WAIT_MS);
+    });
+    expect(spareElement()).toBeNull();
+    fakeFrame().post({ type: 'rendered' });
+    act(() => {
+      vi.advanceTimersByTime(SPARE_WAIT_MS);
+    });
+    expect(spareElement()).not.toBeNull();
   });
 
   it('loads no page before it may warm up', () => {

@@ -2,6 +2,7 @@ import { useCallback, useLayoutEffect, useRef, useState, type RefObject } from '
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
+import { afterNextPaint } from '../startup/startOrder';
 import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
@@ -42,7 +43,11 @@ export interface CanvasFrameState {
 
 const asText = (code: string | null | undefined): string => (code == null ? '' : String(code));
 
-/** How long after a render settles the next spare page starts loading, so it does not compete with it. */
+/**
+ * How long after the shown canvas has painted (or the canvas was hidden) the next spare page
+ * starts loading: its scripts run on this page's main thread, and a frame of the canvas still on
+ * its way would wait for them.
+ */
 export const SPARE_DELAY_MS = 150;
 
 /**
@@ -63,6 +68,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   const poolRef = useRef<FramePool | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const spareTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const cancelSparePaint = useRef<(() => void) | null>(null);
   const mounted = useRef(false);
 
   // The pool lives as long as the holder element; a new address is handed over by an effect.
@@ -72,12 +78,22 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     return poolRef.current;
   }, []);
 
-  const scheduleSpare = useCallback(() => {
+  const cancelSpare = useCallback(() => {
+    cancelSparePaint.current?.();
+    cancelSparePaint.current = null;
     clearTimeout(spareTimer.current);
-    spareTimer.current = setTimeout(() => {
-      if (mounted.current) pool()?.ensureSpare();
-    }, SPARE_DELAY_MS);
-  }, [pool]);
+  }, []);
+  // The frame page paints with this page: after this page's next paint the canvas is on screen.
+  // A canvas shown meanwhile cancels it (`cancelSpare`).
+  const scheduleSpare = useCallback(() => {
+    cancelSpare();
+    cancelSparePaint.current = afterNextPaint(() => {
+      cancelSparePaint.current = null;
+      spareTimer.current = setTimeout(() => {
+        if (mounted.current) pool()?.ensureSpare();
+      }, SPARE_DELAY_MS);
+    });
+  }, [cancelSpare, pool]);
 
   // Components are compiled in this page's worker (warm across frame pages), not in the frame.
   const srcRef = useRef(frameSrc);
@@ -178,9 +194,9 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       mounted.current = false;
       window.removeEventListener('message', onMessage);
       clearTimeout(copiedTimer.current);
-      clearTimeout(spareTimer.current);
+      cancelSpare();
     };
-  }, [scheduleSpare, send]);
+  }, [cancelSpare, scheduleSpare, send]);
 
   useLayoutEffect(() => {
     pool()?.setSrc(frameSrc);
@@ -203,6 +219,8 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       scheduleSpare();
       return;
     }
+    // A spare asked for while nothing was shown would load during this render.
+    cancelSpare();
     const { slot, swapped } = frames.frameFor(canvasId);
     if (swapped) setReady(slot.ready);
     const text = asText(code);
@@ -213,7 +231,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       slot.held = text;
       precompile(text);
     }
-  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, send, compiler, precompile]);
+  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, cancelSpare, send, compiler, precompile]);
 
   const copyFixRequest = useCallback(async () => {
     try {

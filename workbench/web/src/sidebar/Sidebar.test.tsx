@@ -110,6 +110,26 @@ describe('a long list', () => {
     await user.type(search(), ' 3');
     expect(shownIds().slice(0, 3)).toEqual(['4', '32', '34']);
   });
+
+  it('a card place reused by a search shows its new canvas only: name, category, not armed', async () => {
+    const many = Array.from({ length: 400 }, (_, i) => ({
+      id: String(i + 1),
+      name: `${i % 2 ? 'Odd' : 'Even'} ${i}.jsx`,
+      code: 'x',
+      categoryId: i % 2 ? null : 'cat-finance',
+    }));
+    const { user } = await start(many);
+    const first = card('1');
+    expect(within(first).getByRole('combobox')).toHaveValue('cat-finance');
+    await user.click(within(first).getByRole('button', { name: 'Delete Even 0.jsx' }));
+    await user.type(search(), 'odd');
+    // The first card's place now holds "Odd 1.jsx".
+    expect(card('2')).toBe(first);
+    expect(within(first).getByTitle('Odd 1.jsx')).toHaveTextContent('Odd 1');
+    expect(within(first).getByRole('button', { name: 'Delete Odd 1.jsx' })).toHaveTextContent(/^Delete$/);
+    expect(within(first).getByRole('combobox', { name: 'Category for Odd 1.jsx' })).toHaveValue('');
+    expect(screen.queryByTestId('canvas-card-1')).toBeNull();
+  });
 });
 
 describe('delete with arming', () => {

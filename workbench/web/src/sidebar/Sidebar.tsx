@@ -13,9 +13,6 @@ import { deleteNeighbour, filterCanvases, searchCounter } from './search';
 import { indexInBackground } from './searchIndex';
 import type { SidebarState } from './useSidebar';
 
-/** Above this many rows only the rows in view are mounted. */
-export const WINDOWED_ABOVE = 120;
-
 export interface SidebarProps {
   store: CanvasStore;
   sidebar: SidebarState;
@@ -43,8 +40,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     () => listRows(matching as CanvasRecord[], categories, sidebar.flat, sidebar.collapsedGroups),
     [matching, categories, sidebar.flat, sidebar.collapsedGroups],
   );
-  const windowed = rows.length > WINDOWED_ABOVE;
-  const offsets = useMemo(() => (windowed ? rowOffsets(rows, sidebar.colourRowId) : null), [windowed, rows, sidebar.colourRowId]);
+  const offsets = useMemo(() => rowOffsets(rows, sidebar.colourRowId), [rows, sidebar.colourRowId]);
   const [view, setView] = useState({ top: 0, height: 800 });
 
   // The latest values for the stable handlers the memoised cards receive.
@@ -59,7 +55,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     target?.focus();
     return Boolean(target);
   };
-  /** Focuses a shown card's first control, scrolling a windowed list to it first. */
+  /** Focuses a shown card's first control, scrolling the list to it first. */
   const focusCard = useCallback((id: string) => {
     if (focusCardNow(id)) return;
     const { rows: shown, offsets: at } = latest.current;
@@ -87,9 +83,13 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     setView((view) => ({ ...view, top: 0 }));
   }, [search]);
 
+  const packageAvailable = Boolean(activeFile) && !isEditing;
+  const shownTab = isBuilding ? 'package' : sidebar.tab === 'package' && packageAvailable ? 'package' : 'library';
+  const listShown = !sidebar.collapsed && !(shownTab === 'package' && packagePanel !== undefined);
+
   useEffect(() => {
     const list = listRef.current;
-    if (!windowed || !list) return;
+    if (!listShown || !list) return;
     // Unchanged, the view is kept: a new object would render the list once more for nothing.
     const measure = () => {
       const top = list.scrollTop;
@@ -100,7 +100,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
     observer?.observe(list);
     return () => observer?.disconnect();
-  }, [windowed]);
+  }, [listShown]);
 
   const pressDelete = useCallback(
     (canvas: CanvasRecord) => {
@@ -253,9 +253,6 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
 
   const total = canvases.length;
   const counter = searchCounter(search, matching.length, total);
-  const packageAvailable = Boolean(activeFile) && !isEditing;
-  const shownTab = isBuilding ? 'package' : sidebar.tab === 'package' && packageAvailable ? 'package' : 'library';
-
   let list: ReactNode;
   if (total === 0) {
     list = (
@@ -270,19 +267,19 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
         <kbd className="rounded border border-edge bg-surface px-1 font-sans text-xs">Esc</kbd> to clear.
       </p>
     );
-  } else if (windowed && offsets) {
+  } else {
+    // Only the rows in view are mounted, each placed at its offset: a keystroke builds no card
+    // out of sight, whatever the number of matches.
     const [first, last] = visibleRange(offsets, view.top, view.height);
     list = (
       <div style={{ height: offsets[rows.length], position: 'relative' }}>
         {rows.slice(first, last).map((row, i) => (
-          <div key={row.key} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
+          <div key={rowKey(row, first + i, sidebar.renamingCanvasId)} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
             {renderRow(row)}
           </div>
         ))}
       </div>
     );
-  } else {
-    list = rows.map((row) => <div key={row.key}>{renderRow(row)}</div>);
   }
 
   return (
@@ -375,7 +372,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
               role="listbox"
               aria-label="Saved canvases"
               onKeyDown={onListKeyDown}
-              onScroll={windowed ? (event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || 800 }) : undefined}
+              onScroll={(event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || 800 })}
               className="min-h-0 flex-1 overflow-y-auto px-2 py-2"
             >
               {list}
@@ -385,6 +382,21 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
       )}
     </aside>
   );
+}
+
+/** More places than the rows in view of the tallest list. */
+const CARD_SLOTS = 256;
+
+/**
+ * A card row is keyed by its place in the list, not by its canvas: when a search shows other
+ * canvases, each place keeps its card's elements and only their texts change, instead of every
+ * card in view being taken down and built anew. A scroll keeps the rows still in view on their
+ * places. The card being renamed keeps its own key, so its field and what was typed in it stay
+ * when the list around it changes.
+ */
+function rowKey(row: ListRow, index: number, renamingCanvasId: string | null): string {
+  if (row.kind !== 'card' || row.canvas.id === renamingCanvasId) return row.key;
+  return `card-slot:${index % CARD_SLOTS}`;
 }
 
 /** The canvases of the card rows, in the order they are shown. */
