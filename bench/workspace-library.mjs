@@ -3,7 +3,7 @@
 // projects folder of a fresh home (too large for browser storage, so every start reads the folder).
 //
 //   xvfb-run -a dbus-run-session -- node bench/workspace-library.mjs [--canvases 10000] [--kb 7]
-//       [--starts 3] [--runs 10] [--build <build dir>] [--baseline <build dir>]
+//       [--starts 3] [--runs 10] [--build <build dir>] [--baseline <build dir>] [--cold-shaders]
 //
 // In each of `--starts` rounds: a start, the list painted with the whole library (the counter
 // shows it), then the first search keystroke 1 s later; a second start, the first keystroke once
@@ -25,6 +25,8 @@
 // tasks that come on their own and would hold up a keystroke whenever they meet one.
 // With `--baseline`, the rounds alternate between the two builds' programs, each build's
 // figures are printed, and the ratios of this build's medians to the baseline's.
+// The programs share the render bench's GL shader cache, filled by one unmeasured start when it
+// is empty, as a user's machine keeps it across starts; `--cold-shaders` compiles them cold.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
@@ -228,6 +230,7 @@ const own = (k) => k.script + k.layout + k.frame;
 const phases = (keys) =>
   `own cost (script, layout, frame) ${median(keys.map(own)).toFixed(1)}; script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
 
+const shaderEnv = process.argv.includes('--cold-shaders') ? {} : { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: path.join(outDir, 'gl-shader-cache') };
 const sandbox = makeSandbox();
 const bytes = writeProjects(sandbox.home);
 console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder`);
@@ -277,7 +280,7 @@ const runsPerRound = Math.ceil(RUNS / STARTS);
 async function round(build, index) {
   let program;
   try {
-    program = await startProgram({ sandbox, binary: build.binary });
+    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
     webProcess = webProcessOf(program);
     const painted = await inPage(program.browser, LIBRARY_PAINTED, COUNT);
     build.listPainted.push(painted);
@@ -285,7 +288,7 @@ async function round(build, index) {
     build.firstKeys.push(await keystroke(program.browser, 'q'));
     await program.close();
 
-    program = await startProgram({ sandbox, binary: build.binary });
+    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
     webProcess = webProcessOf(program);
     const { browser } = program;
     await inPage(browser, LIBRARY_PAINTED, COUNT);
@@ -358,6 +361,18 @@ function report(build) {
 }
 
 try {
+  if (shaderEnv.MESA_SHADER_CACHE_DIR && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR)) {
+    const warm = await startProgram({ sandbox, env: shaderEnv });
+    try {
+      await inPage(warm.browser, LIBRARY_PAINTED, COUNT);
+      webProcess = webProcessOf(warm);
+      await keystroke(warm.browser, 'q');
+      await keystroke(warm.browser, 'Escape');
+    } finally {
+      await warm.close();
+    }
+  }
+  console.log(shaderEnv.MESA_SHADER_CACHE_DIR ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (a first start on this machine)');
   // Rounds alternate the builds, so both meet the same load.
   for (let index = 0; index < STARTS; index++) for (const build of builds) await round(build, index);
   const [ours, baseline] = builds.map(report);
