@@ -12,15 +12,16 @@
 // same rounds, interleaved with this one, and prints its ratios beside: on a shared machine
 // only figures taken side by side compare.
 //
-// Every program shares one GL shader cache, filled by an unmeasured first round, as a user's
-// machine keeps it across starts (a fresh home would otherwise compile the software GL's
-// shaders on every start); --cold-shaders measures a machine's very first start instead.
+// Every program shares the benches' GL shader cache (lib/shaderCache.mjs; a fresh home would
+// otherwise compile the software GL's shaders on every start), filled by an unmeasured first
+// round; --cold-shaders measures a machine's very first start instead.
 import { spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
+import { shaderCondition, shaderEnv, shadersCached } from './lib/shaderCache.mjs';
 
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 9;
@@ -30,9 +31,6 @@ const canvases = argIndex > 0 ? Number(process.argv[argIndex + 1]) : 0;
 const stored = process.argv.includes('--stored');
 const baselineIndex = process.argv.indexOf('--baseline');
 const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
-const coldShaders = process.argv.includes('--cold-shaders');
-const shaderCache = coldShaders ? null : mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-shaders-'));
-if (shaderCache) process.on('exit', () => rmSync(shaderCache, { recursive: true, force: true }));
 
 function writeProjects(home, count) {
   const dir = path.join(home, 'Documents', 'ZOQ Apps Projects');
@@ -145,8 +143,7 @@ async function once(binary, withLibrary) {
 async function start(binary, dirs, listPainted) {
   // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
   // would hide the page's own cost on both sides.
-  const shaders = shaderCache ? { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: shaderCache } : {};
-  const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', ...shaders };
+  const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', ...shaderEnv };
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: { ...process.env, ...env, QUILLO_AUTOMATION: '1' }, stdio: 'ignore' });
   try {
@@ -178,12 +175,12 @@ const stats = (xs) => {
 
 const kind = (name) => name.split('@')[0];
 if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(kind(k))) delete programs[k];
-if (shaderCache) for (const [name, binary] of Object.entries(programs)) await once(binary, kind(name) === 'workbench');
+if (shadersCached) for (const [name, binary] of Object.entries(programs)) await once(binary, kind(name) === 'workbench');
 const results = {};
 for (let i = 0; i < runs; i++) {
   for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, kind(name) === 'workbench'));
 }
-console.log(shaderCache ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (a first start on this machine)');
+console.log(shaderCondition());
 for (const [name, xs] of Object.entries(results)) {
   for (const key of kind(name) === 'workbench' && canvases > 0 ? ['paint', 'list'] : ['paint']) {
     const { median, min, max } = stats(xs.map((x) => x[key]));

@@ -22,6 +22,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
+import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -232,14 +233,9 @@ const untilNewButton = (browser) =>
     timeout: 30_000,
   });
 
-// The GL under Xvfb is a software rasteriser that compiles a shader the first time it draws
-// something new, which holds back the frames of the first canvases by up to a second or two.
-// A user's machine keeps those shaders (the GL driver's cache) from the first start on; the
-// test sandbox turns that cache off. So the programs here share a cache of their own, filled by
-// one Run App in a session of its own when it is empty; `--cold-shaders` measures a machine's
-// very first start instead.
-const shaderEnv = process.argv.includes('--cold-shaders') ? {} : { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: path.join(outDir, 'gl-shader-cache') };
-if (shaderEnv.MESA_SHADER_CACHE_DIR && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR)) {
+// The programs share the benches' GL shader cache, filled by one Run App in a session of its
+// own when it is empty (the software GL's shader compiles held back the first canvases' frames).
+if (shaderCacheEmpty()) {
   const warmSandbox = makeSandbox();
   const warm = await startProgram({ sandbox: warmSandbox, env: shaderEnv });
   try {
@@ -360,7 +356,7 @@ try {
 
   const bareMedian = stats(bare).median;
   console.log(
-    `WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs, ${shaderEnv.MESA_SHADER_CACHE_DIR ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (first start)'}`,
+    `WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs, ${shaderCondition()}`,
   );
   console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
   // The first run comes right after the start, before the page has warmed up its frame page and

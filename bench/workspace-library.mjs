@@ -25,13 +25,14 @@
 // tasks that come on their own and would hold up a keystroke whenever they meet one.
 // With `--baseline`, the rounds alternate between the two builds' programs, each build's
 // figures are printed, and the ratios of this build's medians to the baseline's.
-// The programs share the render bench's GL shader cache, filled by one unmeasured start when it
-// is empty, as a user's machine keeps it across starts; `--cold-shaders` compiles them cold.
+// The programs share the benches' GL shader cache (lib/shaderCache.mjs), filled by one
+// unmeasured start when it is empty; `--cold-shaders` compiles them cold.
 import { build } from 'esbuild';
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -230,7 +231,6 @@ const own = (k) => k.script + k.layout + k.frame;
 const phases = (keys) =>
   `own cost (script, layout, frame) ${median(keys.map(own)).toFixed(1)}; script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
 
-const shaderEnv = process.argv.includes('--cold-shaders') ? {} : { MESA_SHADER_CACHE_DISABLE: 'false', MESA_SHADER_CACHE_DIR: path.join(outDir, 'gl-shader-cache') };
 const sandbox = makeSandbox();
 const bytes = writeProjects(sandbox.home);
 console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder`);
@@ -361,7 +361,7 @@ function report(build) {
 }
 
 try {
-  if (shaderEnv.MESA_SHADER_CACHE_DIR && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR)) {
+  if (shaderCacheEmpty()) {
     const warm = await startProgram({ sandbox, env: shaderEnv });
     try {
       await inPage(warm.browser, LIBRARY_PAINTED, COUNT);
@@ -372,7 +372,7 @@ try {
       await warm.close();
     }
   }
-  console.log(shaderEnv.MESA_SHADER_CACHE_DIR ? 'GL shaders cached from an earlier start' : 'GL shaders compiled cold (a first start on this machine)');
+  console.log(shaderCondition());
   // Rounds alternate the builds, so both meet the same load.
   for (let index = 0; index < STARTS; index++) for (const build of builds) await round(build, index);
   const [ours, baseline] = builds.map(report);
