@@ -9,8 +9,18 @@ export LC_ALL=C.UTF-8 LANGUAGE=
 scripts/install-deps.sh
 scripts/build.sh
 
-status=0
-run() { echo "== $1"; shift; "$@" || status=1; }
+# Each step's output is kept too: a CI log shows only its last lines, so a failed step's own
+# last lines are printed again at the end.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+failed=() failed_logs=()
+run() {
+  local name=$1 log
+  log=$(mktemp -p "$logs")
+  shift
+  echo "== $name"
+  "$@" 2>&1 | tee "$log" || { failed+=("$name"); failed_logs+=("$log"); }
+}
 
 run "lint" npm run --silent lint
 run "C++ format" scripts/check-format.sh
@@ -20,4 +30,12 @@ run "type check" npm run --silent typecheck
 run "front-end unit tests" npx vitest run --project unit
 run "page tests" npx vitest run --project page
 run "end-to-end tests" tests/e2e/run.sh
-exit $status
+if ((${#failed[@]})); then
+  for i in "${!failed[@]}"; do
+    echo "== ${failed[$i]} failed; its last lines:"
+    tail -n 60 "${failed_logs[$i]}"
+  done
+  printf '== failed: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "== all steps passed"
