@@ -21,6 +21,8 @@ export default defineConfig({
           exclude: ['**/node_modules/**'],
           testTimeout: 60_000,
           hookTimeout: 60_000,
+          // A loaded two-core machine can take seconds for what takes milliseconds here.
+          expect: { poll: { timeout: 30_000 } },
           fileParallelism: false,
         },
       },

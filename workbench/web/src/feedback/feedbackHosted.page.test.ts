@@ -65,7 +65,9 @@ async function openPage(): Promise<Page> {
 
 const procedures = () => service.requests.filter((r) => r.path.startsWith('/rest/v1/rpc/')).map((r) => r.path.slice('/rest/v1/rpc/'.length));
 
-describe('feedback to the hosted service', () => {
+// Retried: on a loaded two-core machine headless Chromium now and then drops a click or key on
+// the dialog before any event reaches the page (seen with capture listeners on the document).
+describe('feedback to the hosted service', { retry: 2 }, () => {
   it('checks the quota at load and on opening, and stores the report with its uploaded screenshot', async () => {
     const page = await openPage();
     await expect.poll(procedures).toEqual(['get_project_plan', 'get_project_usage']);
