@@ -17,7 +17,7 @@
  * responsive.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
-import { yieldToPage } from '../utils/inSlices';
+import { inSlices, yieldToPage } from '../utils/inSlices';
 
 export interface Searchable {
   name: string;
@@ -220,7 +220,15 @@ const WARM_UP_FROM = 1000;
 function warmUp(records: readonly Searchable[]): void {
   if (warmed || records.length < WARM_UP_FROM) return;
   warmed = true;
-  for (const query of [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')]) for (const record of records) textMatches(record, query);
+  const queries = [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')];
+  // In slices as well: run cold over a large library, the whole warm-up is one long task.
+  void inSlices(
+    records,
+    (record) => {
+      for (const query of queries) textMatches(record, query);
+    },
+    SLICE_MS,
+  );
 }
 
 /** A slice short enough that a key pressed meanwhile waits for it unnoticed. */
