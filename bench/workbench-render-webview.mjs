@@ -1,13 +1,13 @@
 // Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
 // WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
-// frame; and the program's memory over 60 canvas switches. Run App is timed with the click
+// frame; and the program's memory over 100 canvas switches. Run App is timed with the click
 // in the frame after the paste (the goal's row) and, apart, a second after it, as a person
 // clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory (each
 // process's private resident memory) is sampled after every switch, and the lowest samples of
 // the first and the second half after a warm-up are compared.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--cold-shaders] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 100] [--cold-shaders] [--build <build dir>]
 //
 // `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
@@ -31,8 +31,9 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const RUNS = Number(arg('--runs', '10'));
-const SWITCHES = Number(arg('--switches', '60'));
-// Memory: the first switches only warm up; the rest is compared half against half.
+const SWITCHES = Number(arg('--switches', '100'));
+// Memory: the first switches only warm up; the rest is compared half against half, and at the
+// default each half (45 switches) spans at least one of the collector's cycles (see below).
 const MEMORY_WARM_UP = 10;
 const BARE_WARM_UPS = 2;
 const PASTE_TO_CLICK_MS = 1000;
