@@ -1,13 +1,18 @@
 // Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
 // WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
-// frame; and the program's memory over 60 canvas switches. Run App is timed with the click
+// frame; and the program's memory over 100 canvas switches. Run App is timed with the click
 // in the frame after the paste (the goal's row) and, apart, a second after it, as a person
 // clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory (each
 // process's private resident memory) is sampled after every switch, and the lowest samples of
 // the first and the second half after a warm-up are compared.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--cold-shaders] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 100] [--small-heap] [--cold-shaders] [--build <build dir>]
+//
+// `--small-heap` tells the script engine of the program's processes that the machine has 512 MiB:
+// its collector then runs a full collection far more often, so the memory samples show the heap
+// that is still reachable with little of the garbage that otherwise comes and goes over dozens of
+// switches (a leak's trend shows in fewer switches; the timings are not a user's).
 //
 // `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
@@ -31,11 +36,13 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const RUNS = Number(arg('--runs', '10'));
-const SWITCHES = Number(arg('--switches', '60'));
-// Memory: the first switches only warm up; the rest is compared half against half.
+const SWITCHES = Number(arg('--switches', '100'));
+// Memory: the first switches only warm up; the rest is compared half against half, and at the
+// default each half (45 switches) spans at least one of the collector's cycles (see below).
 const MEMORY_WARM_UP = 10;
 const BARE_WARM_UPS = 2;
 const PASTE_TO_CLICK_MS = 1000;
+const programEnv = process.argv.includes('--small-heap') ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
@@ -215,7 +222,7 @@ if (shaderCacheEmpty()) {
 }
 
 const sandbox = makeSandbox();
-const program = await startProgram({ sandbox, env: shaderEnv });
+const program = await startProgram({ sandbox, env: programEnv });
 const { browser } = program;
 try {
   await untilNewButton(browser);
@@ -363,7 +370,7 @@ try {
   }
   if (memory.length > 0) {
     const series = (key) => memory.map((m) => m[key].toFixed(0)).join(', ');
-    console.log(`memory after each of ${SWITCHES} switches, private to each process (MiB): ${series('private')}`);
+    console.log(`memory after each of ${SWITCHES} switches${programEnv === shaderEnv ? '' : ' (script heap sized for 512 MiB)'}, private to each process (MiB): ${series('private')}`);
     console.log(`  the workbench page's web process: ${series('page')}`);
     const counts = [...new Set(memory.map((m) => m.webProcesses))].join(' or ');
     if (memory.some((m) => m.webProcesses > 1)) console.log(`  web processes ${counts}; those after the first: ${series('otherWeb')}`);

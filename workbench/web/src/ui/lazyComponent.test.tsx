@@ -10,7 +10,8 @@ describe('a lazy component', () => {
   });
 
   it('leaves its place empty when its module cannot be loaded, and the page stays', async () => {
-    const Broken = lazyComponent<object>(() => Promise.reject(new Error('no module')));
+    const failing = Promise.reject(new Error('no module'));
+    const Broken = lazyComponent<object>(() => failing);
     render(
       <main>
         <Broken />
@@ -18,8 +19,7 @@ describe('a lazy component', () => {
       </main>,
     );
     // The failed load settles and the lazy part renders again.
-    await act(() => Broken.preload());
-    expect(screen.getByText('still here')).toBeTruthy();
+    await act(() => failing.catch(() => undefined));
     expect(screen.getByRole('main').textContent).toBe('still here');
   });
 });
