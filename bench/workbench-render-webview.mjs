@@ -1,12 +1,18 @@
 // Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
 // WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
-// frame; and the web processes' memory over 60 canvas switches. Run App is timed with the click
+// frame; and the program's memory over 100 canvas switches. Run App is timed with the click
 // in the frame after the paste (the goal's row) and, apart, a second after it, as a person
-// clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory is
-// sampled after every switch and compared between an early and a late window.
+// clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory (each
+// process's private resident memory) is sampled after every switch, and the lowest samples of
+// the first and the second half after a warm-up are compared.
 //
-//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 60] [--cold-shaders] [--build <build dir>]
+//   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 100] [--small-heap] [--cold-shaders] [--build <build dir>]
+//
+// `--small-heap` tells the script engine of the program's processes that the machine has 512 MiB:
+// its collector then runs a full collection far more often, so the memory samples show the heap
+// that is still reachable with little of the garbage that otherwise comes and goes over dozens of
+// switches (a leak's trend shows in fewer switches; the timings are not a user's).
 //
 // `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
@@ -16,12 +22,12 @@
 // "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
 // the figure includes React's commit and a frame of paint in the canvas frame.
 import { build } from 'esbuild';
-import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
+import { programMemory } from './lib/processMemory.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -30,13 +36,13 @@ const arg = (name, fallback) => {
   return i > 0 ? process.argv[i + 1] : fallback;
 };
 const RUNS = Number(arg('--runs', '10'));
-const SWITCHES = Number(arg('--switches', '60'));
-// Memory: the first switches only warm up; then two windows of this many switches, at the start
-// and at the end of the rest.
+const SWITCHES = Number(arg('--switches', '100'));
+// Memory: the first switches only warm up; the rest is compared half against half, and at the
+// default each half (45 switches) spans at least one of the collector's cycles (see below).
 const MEMORY_WARM_UP = 10;
-const MEMORY_WINDOW = 20;
 const BARE_WARM_UPS = 2;
 const PASTE_TO_CLICK_MS = 1000;
+const programEnv = process.argv.includes('--small-heap') ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
@@ -195,39 +201,6 @@ const SWITCH = `async (name, variant) => {
   return { ms: painted - start, steps: window.__stepsOf(variant, start, watch()) };
 }`;
 
-/** Resident memory of the web processes below `pid`, in MiB. */
-function webProcessMiB(pid) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push({ pid: Number(entry), comm });
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  let kib = 0;
-  const walk = (p) => {
-    for (const child of children.get(p) ?? []) {
-      if (child.comm.startsWith('WebKitWebProces')) {
-        try {
-          const status = fs.readFileSync(`/proc/${child.pid}/status`, 'utf8');
-          kib += Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
-        } catch {
-          // Gone meanwhile.
-        }
-      }
-      walk(child.pid);
-    }
-  };
-  walk(pid);
-  return kib / 1024;
-}
-
 const untilNewButton = (browser) =>
   browser.waitUntil(async () => (await inPage(browser, `() => !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent.trim() === 'New')`)) === true, {
     timeout: 30_000,
@@ -249,7 +222,7 @@ if (shaderCacheEmpty()) {
 }
 
 const sandbox = makeSandbox();
-const program = await startProgram({ sandbox, env: shaderEnv });
+const program = await startProgram({ sandbox, env: programEnv });
 const { browser } = program;
 try {
   await untilNewButton(browser);
@@ -320,19 +293,19 @@ try {
   for (let i = 0; i < RUNS; i++) bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
   await browser.switchFrame(null);
 
-  // Memory after every switch, once the shown canvas has settled and the next spare is warm:
-  // single samples swing by a tenth with the collector's timing, so the figure compares an early
-  // and a late window after the warm-up switches.
+  // Memory after every switch, once the shown canvas has settled and the next spare is warm, of
+  // every process below the driver (the shell, its web and network processes).
   const pid = program.driver.pid;
   const memory = [];
+  const lastShown = (RUNS - 1) % 2;
   for (let i = 0; i < SWITCHES; i++) {
-    // Starts at 0 after the last switch above showed 1, so no two selections in a row are equal.
-    const variant = i % RUNS;
+    // Each to a canvas other than the one shown: a click on the shown canvas paints nothing.
+    const variant = (lastShown + 1 + i) % RUNS;
     await spareWarm(false);
     await inPage(browser, SWITCH, `Bench-${variant}`, variant);
     await pause();
     await spareWarm(false);
-    memory.push(webProcessMiB(pid));
+    memory.push(programMemory(pid, { shell: (p) => p.comm === 'quillo' }));
   }
 
   // New -> paste -> Run App at a person's pace: the click a second after the paste. Last, so
@@ -396,19 +369,32 @@ try {
     console.log(`  first Run App after the start: its frame page ${page}`);
   }
   if (memory.length > 0) {
-    console.log(`web processes' memory after each of ${SWITCHES} switches (MiB): ${memory.map((m) => m.toFixed(0)).join(', ')}`);
-    // The samples rise and fall over a dozen switches as the collector runs; the floor of a window
-    // (its lowest sample, after a collection) is what a leak would raise.
-    const early = memory.slice(MEMORY_WARM_UP, MEMORY_WARM_UP + MEMORY_WINDOW);
-    const late = memory.slice(-MEMORY_WINDOW);
-    const between = SWITCHES - MEMORY_WARM_UP - MEMORY_WINDOW;
-    const perSwitch = (pick) => ((pick(late) - pick(early)) / between).toFixed(2);
-    const floor = (window) => Math.min(...window);
-    const median = (window) => stats(window).median;
-    console.log(
-      `memory of switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + MEMORY_WINDOW} and ${SWITCHES - MEMORY_WINDOW + 1}-${SWITCHES}: floor ${floor(early).toFixed(0)} and ${floor(late).toFixed(0)} MiB, median ${median(early).toFixed(0)} and ${median(late).toFixed(0)} MiB`,
-    );
-    console.log(`growth after the first ${MEMORY_WARM_UP} switches: ${perSwitch(floor)} MiB per switch between the windows' floors, ${perSwitch(median)} between their medians (goal: flat)`);
+    const series = (key) => memory.map((m) => m[key].toFixed(0)).join(', ');
+    console.log(`memory after each of ${SWITCHES} switches${programEnv === shaderEnv ? '' : ' (script heap sized for 512 MiB)'}, private to each process (MiB): ${series('private')}`);
+    console.log(`  the workbench page's web process: ${series('page')}`);
+    const counts = [...new Set(memory.map((m) => m.webProcesses))].join(' or ');
+    if (memory.some((m) => m.webProcesses > 1)) console.log(`  web processes ${counts}; those after the first: ${series('otherWeb')}`);
+    else console.log(`  (web processes: ${counts})`);
+    console.log(`  the shell: ${series('shell')}; network and other helpers: ${series('helpers')}`);
+    console.log(`  proportional set size of them all: ${series('pss')}`);
+    const measured = SWITCHES - MEMORY_WARM_UP;
+    if (measured >= 20) {
+      // Every switch leaves a frame page's whole heap to the collector, and the samples rise
+      // and fall by hundreds of MiB over 20-40 switches as it runs: the floor of a stretch that
+      // spans such a cycle (its lowest sample, after a collection) is what a leak would raise.
+      const half = Math.floor(measured / 2);
+      const floor = (values) => Math.min(...values);
+      const median = (values) => stats(values).median;
+      const growth = (key) => {
+        const values = memory.map((m) => m[key]).slice(MEMORY_WARM_UP);
+        const [early, late] = [values.slice(0, half), values.slice(-half)];
+        const perSwitch = (pick) => ((pick(late) - pick(early)) / (values.length - half)).toFixed(2);
+        return `floor ${floor(early).toFixed(0)} -> ${floor(late).toFixed(0)} MiB (${perSwitch(floor)} per switch), median ${median(early).toFixed(0)} -> ${median(late).toFixed(0)} MiB (${perSwitch(median)} per switch)`;
+      };
+      const halves = `switches ${MEMORY_WARM_UP + 1}-${MEMORY_WARM_UP + half} to ${SWITCHES - half + 1}-${SWITCHES}`;
+      console.log(`  from ${halves}: workbench page ${growth('page')}; shell ${growth('shell')}`);
+      console.log(`memory growth after the first ${MEMORY_WARM_UP} switches, private memory of all processes: ${growth('private')} (goal: flat)`);
+    }
   }
 } finally {
   await program.close();

@@ -151,7 +151,11 @@ std::optional<std::string> local_file_path(std::string_view url, std::string_vie
 }
 
 Response local_file_response(const std::string& path, std::string bytes) {
-  return with_body(path, std::move(bytes), kAppOrigin);
+  Response r = with_body(path, std::move(bytes), kAppOrigin);
+  // The file may change on disk: the web view's memory cache must not answer its URL again
+  // from what an earlier page read.
+  r.headers.emplace_back("Cache-Control", "no-store");
+  return r;
 }
 
 }  // namespace shell

@@ -43,7 +43,11 @@ std::string Engine::Impl::open() {
   webkit_memory_pressure_settings_free(memory);
   g_object_unref(data_manager);
   if (!context) return "the web view could not be created";
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Every canvas gets a fresh frame page, whose scripts (about 1.5 MB) would otherwise cross the
+  // scheme again, 8 KB per main-loop turn, and be decoded again. This model keeps resources that
+  // no page uses any more in the web process's memory cache; the embedded assets never change
+  // while the program runs, and local files are served as no-store.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
   // Secure: the page is a secure context (clipboard, crypto.subtle). CORS-enabled: module
   // scripts and fetch work across quillo:// hosts under the usual rules.

@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_blob.hpp"
 
@@ -187,12 +189,13 @@ TEST(LocalFileUrl, RoundTripsOnlyWithTheSecret) {
   EXPECT_EQ(shell::local_file_path(prefix + "%2Fx", ""), std::nullopt);
 }
 
-TEST(LocalFileResponse, IsTypedAndReadableByTheAppPageOnly) {
+TEST(LocalFileResponse, IsTypedReadableByTheAppPageOnlyAndNeverReusedUnread) {
   const Response r = shell::local_file_response("/home/u/icon.png", "PNG");
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.content_type, "image/png");
-  ASSERT_EQ(r.headers.size(), 1u);
-  EXPECT_EQ(r.headers[0].second, "quillo://app");
+  const std::vector<std::pair<std::string, std::string>> headers = {{"Access-Control-Allow-Origin", "quillo://app"},
+                                                                    {"Cache-Control", "no-store"}};
+  EXPECT_EQ(r.headers, headers);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { FeedbackButton, FeedbackDialog, FeedbackProvider } from '@quillo/feedback';
 import { WorkspaceShell } from './app';
-import { workbenchFeedbackConfig } from './feedback/feedbackConfig';
+import { DeferredFeedbackWidget } from './feedback/DeferredFeedbackWidget';
+import { earlyFolderReadSettled } from './startup/earlyFolderRead';
 
-const feedbackConfig = workbenchFeedbackConfig();
+/** How long the first render waits for the folder's list when browser storage holds none. */
+const LIST_WAIT_MS = 500;
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <FeedbackProvider config={feedbackConfig}>
+void earlyFolderReadSettled(LIST_WAIT_MS).then(() => {
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
       <WorkspaceShell />
-      <FeedbackButton />
-      <FeedbackDialog />
-    </FeedbackProvider>
-  </StrictMode>,
-);
+      <DeferredFeedbackWidget />
+    </StrictMode>,
+  );
+});

@@ -39,6 +39,12 @@ function reportSetAside(raw: string, error: unknown): void {
   else console.error('Local storage parse error; the unreadable library text could not be preserved', error);
 }
 
+/** True when browser storage holds no library list; the stored text is not parsed. */
+export function storedCanvasListEmpty(): boolean {
+  const raw = readStoredText(CANVAS_LIST_KEY);
+  return !raw || raw === '[]';
+}
+
 /** The stored library; never fails. */
 export function loadCanvasList(): CanvasRecord[] {
   const raw = readStoredText(CANVAS_LIST_KEY);

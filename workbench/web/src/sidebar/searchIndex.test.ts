@@ -12,6 +12,9 @@ const texts = [
   '𐐀 deseret',
   'a.b*c(d)[e]{f}|g^h$i\\j/k?l+m',
   '',
+  // Longer than the window a text is folded in: grams across its edges, "İ" folded on one.
+  `${'y'.repeat(4094)}Budget`,
+  `${'x'.repeat(4095)}İstanbul`,
 ];
 const queries = [
   'budget',
@@ -41,6 +44,9 @@ const queries = [
   '𐐨 d',
   'b*c(d)[e]{f}|g^h$i\\j/k?l+m',
   '.',
+  'yybud',
+  searchQuery('xİstan'),
+  'xi',
 ];
 
 describe('the search index', () => {

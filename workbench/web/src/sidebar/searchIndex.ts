@@ -17,7 +17,7 @@
  * responsive.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
-import { yieldToPage } from '../utils/inSlices';
+import { inSlices, yieldToPage } from '../utils/inSlices';
 
 export interface Searchable {
   name: string;
@@ -60,34 +60,61 @@ const TRIPLE = 2 << 24;
 const MIN_BITS_LOG = 8;
 const MAX_BITS_LOG = 16;
 
-/**
- * Calls `add` with the key of every gram of the lower-cased `text`, folded as the signatures
- * fold it; returns true when the text holds "İ" or the Kelvin sign.
- */
-function foldedGrams(text: string, add: (key: number) => void): boolean {
-  let a = -1;
-  let b = -1;
-  let folds = false;
-  const unit = (u: number) => {
-    add(u);
-    if (b >= 0) add(PAIR | (b << 8) | u);
-    if (a >= 0) add(TRIPLE | (a << 16) | (b << 8) | u);
+/** Code units folded per window: the grams of a text are written a window at a time. */
+const WINDOW = 4096;
+// "İ" folds into two units, every other code unit into one; each unit ends up to three grams.
+const windowGrams = new Int32Array(3 * 2 * WINDOW);
+/** The two units before the window (-1 at the start of a text), and whether the text folds into ASCII. */
+const cursor = { a: -1, b: -1, folds: false };
+
+/** Writes the grams ending with unit `u` after the units `a` and `b`; returns the new count. */
+function writeGrams(count: number, a: number, b: number, u: number): number {
+  windowGrams[count++] = u;
+  if (b >= 0) windowGrams[count++] = PAIR | (b << 8) | u;
+  if (a >= 0) windowGrams[count++] = TRIPLE | (a << 16) | (b << 8) | u;
+  return count;
+}
+
+/** Writes the keys of the grams of `text` from `from` to the window's end into `windowGrams`; returns their number. */
+function foldWindow(text: string, from: number): number {
+  const end = Math.min(text.length, from + WINDOW);
+  let { a, b } = cursor;
+  let count = 0;
+  for (let i = from; i < end; i++) {
+    const c = text.charCodeAt(i);
+    let u: number;
+    if (c < NON_ASCII) u = c >= 65 && c <= 90 ? c + 32 : c;
+    else if (c === DOTTED_CAPITAL_I) {
+      cursor.folds = true;
+      count = writeGrams(count, a, b, 105);
+      a = b;
+      b = 105;
+      u = NON_ASCII;
+    } else if (c === KELVIN_SIGN) {
+      cursor.folds = true;
+      u = 107;
+    } else u = NON_ASCII;
+    count = writeGrams(count, a, b, u);
     a = b;
     b = u;
-  };
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c < NON_ASCII) unit(c >= 65 && c <= 90 ? c + 32 : c);
-    else if (c === DOTTED_CAPITAL_I) {
-      folds = true;
-      unit(105);
-      unit(NON_ASCII);
-    } else if (c === KELVIN_SIGN) {
-      folds = true;
-      unit(107);
-    } else unit(NON_ASCII);
   }
-  return folds;
+  cursor.a = a;
+  cursor.b = b;
+  return count;
+}
+
+/**
+ * Calls `take` for each window of the grams of the lower-cased `text` (letters folded as the
+ * signatures fold them), with the number of keys written into `windowGrams`; returns true when
+ * the text holds "İ" or the Kelvin sign. Tight loops without a call per character: a record's
+ * entry costs a fraction of what it did with a callback per gram.
+ */
+function foldedGrams(text: string, take: (count: number) => void): boolean {
+  cursor.a = -1;
+  cursor.b = -1;
+  cursor.folds = false;
+  for (let from = 0; from < text.length; from += WINDOW) take(foldWindow(text, from));
+  return cursor.folds;
 }
 
 const hashOf = (key: number) => Math.imul(key, HASH);
@@ -103,14 +130,17 @@ function entryOf(record: Searchable): Entry {
     const shift = 32 - log;
     const signature = new Int32Array(1 << (log - 5));
     const ascii = new Int32Array(4);
-    const add = (key: number) => {
-      if (key < NON_ASCII) ascii[key >>> 5] |= 1 << (key & 31);
-      const bit = hashOf(key) >>> shift;
-      signature[bit >>> 5] |= 1 << (bit & 31);
+    const take = (count: number) => {
+      for (let i = 0; i < count; i++) {
+        const key = windowGrams[i];
+        if (key < NON_ASCII) ascii[key >>> 5] |= 1 << (key & 31);
+        const bit = hashOf(key) >>> shift;
+        signature[bit >>> 5] |= 1 << (bit & 31);
+      }
     };
     // Name and code are searched apart, so grams across the join are not wanted.
-    const nameFolds = foldedGrams(name, add);
-    const codeFolds = foldedGrams(code, add);
+    const nameFolds = foldedGrams(name, take);
+    const codeFolds = foldedGrams(code, take);
     entry = { name: name.toLowerCase(), ascii, shift, signature, foldsIntoAscii: nameFolds || codeFolds };
     entries.set(record, entry);
   }
@@ -124,7 +154,9 @@ const FOLDING_CHARACTERS = /[\u0130\u212a]/;
 /** Prepares a trimmed, lower-cased query for `textMatches`. */
 export function compileQuery(text: string): CompiledQuery {
   const keys = new Set<number>();
-  foldedGrams(text, (key) => keys.add(key));
+  foldedGrams(text, (count) => {
+    for (let i = 0; i < count; i++) keys.add(windowGrams[i]);
+  });
   // Triples rule out most records, single characters the fewest: test them first.
   const ordered = [...keys].sort((x, y) => y - x);
   const ascii = ASCII_ONLY.test(text);
@@ -188,7 +220,15 @@ const WARM_UP_FROM = 1000;
 function warmUp(records: readonly Searchable[]): void {
   if (warmed || records.length < WARM_UP_FROM) return;
   warmed = true;
-  for (const query of [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')]) for (const record of records) textMatches(record, query);
+  const queries = [compileQuery('e'), compileQuery('ex'), compileQuery('\u0001\u0002\u0003')];
+  // In slices as well: run cold over a large library, the whole warm-up is one long task.
+  void inSlices(
+    records,
+    (record) => {
+      for (const query of queries) textMatches(record, query);
+    },
+    SLICE_MS,
+  );
 }
 
 /** A slice short enough that a key pressed meanwhile waits for it unnoticed. */

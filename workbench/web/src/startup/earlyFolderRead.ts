@@ -4,6 +4,7 @@
  * library list can be shown at once when browser storage holds none. The full read (megabytes
  * of code) waits until the list is painted. Nothing is parsed here.
  */
+import { storedCanvasListEmpty } from '../library/canvasStorage';
 import { readProjectsFolderList, type ProjectsFolderList } from '../library/projectFolder';
 
 export interface EarlyFolderRead {
@@ -14,15 +15,32 @@ export interface EarlyFolderRead {
 
 let early: EarlyFolderRead | null = null;
 
-/** Starts the read once per page. */
+/** Starts the read once per page, when browser storage holds no list to show instead. */
 export function startEarlyFolderRead(): void {
-  if (early) return;
+  if (early || !storedCanvasListEmpty()) return;
   let answer: { list: ProjectsFolderList | null } | null = null;
   const read = readProjectsFolderList();
   void read.then((list) => {
     answer = { list };
   });
   early = { read, settled: () => answer };
+}
+
+/**
+ * Resolves once the read has answered, or after `waitMs` when it has not; at once when no read
+ * was started. The page's first render waits for it, so a list that is about to arrive is
+ * painted in the first frame instead of after an empty one.
+ */
+export function earlyFolderReadSettled(waitMs: number): Promise<void> {
+  if (!early || early.settled()) return Promise.resolve();
+  const { read } = early;
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, waitMs);
+    void read.then(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
 }
 
 /** The read started at page start, once; later callers (and pages that started none) get none. */

@@ -24,8 +24,8 @@ afterEach(() => shell.uninstall());
 async function freshPage() {
   const { useCanvasStore } = await import('./useCanvasStore');
   const { whenLibraryPainted, libraryPainted } = await import('../startup/startOrder');
-  const { startEarlyFolderRead } = await import('../startup/earlyFolderRead');
-  return { useCanvasStore, whenLibraryPainted, libraryPainted, startEarlyFolderRead };
+  const { startEarlyFolderRead, earlyFolderReadSettled } = await import('../startup/earlyFolderRead');
+  return { useCanvasStore, whenLibraryPainted, libraryPainted, startEarlyFolderRead, earlyFolderReadSettled };
 }
 
 describe('start order', () => {
@@ -33,11 +33,15 @@ describe('start order', () => {
     localStorage.setItem(CANVAS_LIST_KEY, JSON.stringify([{ id: '5', name: 'stored.jsx', code: 'a' }]));
     const release = shell.holdWhen((command) => command === 'fs.readTextFiles');
     const page = await freshPage();
+    // The stored list is shown: the page reads no folder list as it loads, and waits for none.
+    page.startEarlyFolderRead();
+    await page.earlyFolderReadSettled(60_000);
     const hook = renderHook(() => page.useCanvasStore());
     await page.whenLibraryPainted();
     expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['stored.jsx']);
     release();
     await waitFor(() => expect(hook.result.current.canvases.map((c) => c.name)).toEqual(['from folder.jsx']));
+    expect(shell.calls.filter((c) => c.command === 'fs.readTextFiles').every((c) => c.args.omitFields === undefined)).toBe(true);
   });
 
   it('with nothing stored, counts the merged list as the painted one', async () => {
@@ -54,9 +58,17 @@ describe('start order', () => {
   it('shows the list read that the page started as it loaded, then the full read after the paint', async () => {
     const fullRead = (command: string, args: Record<string, unknown>) => command === 'fs.readTextFiles' && args.omitFields === undefined;
     const release = shell.holdWhen(fullRead);
+    const releaseList = shell.holdWhen((command, args) => command === 'fs.readTextFiles' && args.omitFields !== undefined);
     const page = await freshPage();
     page.startEarlyFolderRead();
     await waitFor(() => expect(shell.calls.some((c) => c.command === 'fs.readTextFiles')).toBe(true));
+    // The first render waits for the list read: until it answers, or for the time given.
+    let settled = false;
+    const waited = page.earlyFolderReadSettled(60_000).then(() => (settled = true));
+    await page.earlyFolderReadSettled(0);
+    expect(settled).toBe(false);
+    releaseList();
+    await waited;
     const hook = renderHook(() => page.useCanvasStore());
     await page.whenLibraryPainted();
     expect(hook.result.current.canvases.map((c) => [c.name, c.code])).toEqual([['from folder.jsx', '']]);
