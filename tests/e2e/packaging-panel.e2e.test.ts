@@ -11,6 +11,8 @@ const PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAEUlEQVR42mM4YaTxH4QZYAwAS4AIhTKklSkAAAAASUVORK5CYII=',
   'base64',
 );
+// The same icon redrawn at 3 x 3.
+const PNG_3 = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAYAAABWKLW/AAAAEUlEQVR4nGP4z8DwH4YZcHIAXdcR79xPMRAAAAAASUVORK5CYII=', 'base64');
 const screenshots = process.env.QUILLO_E2E_SCREENSHOTS;
 
 let program: Program | undefined;
@@ -24,7 +26,7 @@ async function startWithIcon(): Promise<{ browser: WebdriverIO.Browser; icon: st
   mkdirSync(path.dirname(icon), { recursive: true });
   writeFileSync(icon, PNG);
   const answers = path.join(sandbox.root, 'answers.json');
-  writeFileSync(answers, JSON.stringify([{ dialog: 'open', answer: icon }]));
+  writeFileSync(answers, JSON.stringify([{ dialog: 'open', answer: icon }, { dialog: 'open', answer: icon }]));
   const openLog = path.join(sandbox.root, 'opened.log');
   program = await startProgram({ sandbox, env: { QUILLO_TEST_DIALOG_ANSWERS: answers, QUILLO_TEST_SHELL_OPEN_LOG: openLog } });
   return { browser: program.browser, icon, openLog };
@@ -67,8 +69,13 @@ describe('packaging panel', () => {
     await browser.waitUntil(async () => (await (await byTestId(browser, 'packaging-icon-choose')).getProperty('textContent')) === 'logo.png');
     expect(await (await byTestId(browser, 'packaging-icon-path')).getText()).toBe(icon);
     const preview = await byTestId(browser, 'packaging-icon-preview');
-    expect(await preview.getAttribute('src')).toBe(await inPage(browser, `(p) => window.__QUILLO__.convertFileSrc(p)`, icon));
-    await browser.waitUntil(async () => (await inPage<number>(browser, `() => document.querySelector('[data-testid="packaging-icon-preview"]').naturalWidth`)) === 2);
+    expect(await preview.getAttribute('src')).toContain(await inPage(browser, `(p) => window.__QUILLO__.convertFileSrc(p)`, icon));
+    const previewWidth = () => inPage<number>(browser, `() => document.querySelector('[data-testid="packaging-icon-preview"]').naturalWidth`);
+    await browser.waitUntil(async () => (await previewWidth()) === 2);
+    // The icon is redrawn on disk and chosen again: the preview shows the new picture.
+    writeFileSync(icon, PNG_3);
+    await (await byTestId(browser, 'packaging-icon-choose')).click();
+    await browser.waitUntil(async () => (await previewWidth()) === 3);
     if (screenshots) await browser.saveScreenshot(path.join(screenshots, 'packaging-panel.png'));
 
     await (await byTestId(browser, 'packaging-build-installer')).click();

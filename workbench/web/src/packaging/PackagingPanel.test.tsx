@@ -153,7 +153,7 @@ describe('packaging panel', () => {
     await user.click(byId('packaging-icon-choose'));
     await waitFor(() => expect(byId('packaging-icon-choose').textContent).toBe('logo.png'));
     expect(byId('packaging-icon-path').textContent).toBe('/home/me/Pictures/logo.png');
-    expect(byId('packaging-icon-preview').getAttribute('src')).toBe('quillo-file://localhost/home/me/Pictures/logo.png');
+    expect(byId('packaging-icon-preview').getAttribute('src')).toMatch(/^quillo-file:\/\/localhost\/home\/me\/Pictures\/logo\.png\?v=\d+$/);
     await user.click(byId('packaging-icon-clear'));
     expect(byId('packaging-icon-choose').textContent).toBe('Upload icon…');
     expect(byId('packaging-icon-default-hint')).toBeInTheDocument();

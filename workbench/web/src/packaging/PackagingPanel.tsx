@@ -1,6 +1,6 @@
 /** The packaging panel: the active canvas's app settings, its data backup and its installer build. */
 import cn from 'classnames';
-import { useId, useRef } from 'react';
+import { useId, useRef, useState } from 'react';
 import { convertFileSrc } from '@quillo/common/pageApi/index';
 import logoUrl from '../assets/logo.svg';
 import type { CanvasRecord } from '../library/canvasRecord';
@@ -28,11 +28,15 @@ const TONE_BOX: Record<StatusTone, string> = {
   neutral: 'border-edge bg-surface-low text-ink-soft',
 };
 
-/** The chosen icon by its local-file URL; an icon the shell cannot serve shows as a failed image. */
-export function iconPreviewSource(iconPath: unknown): string | null {
+/**
+ * The chosen icon by its local-file URL; an icon the shell cannot serve shows as a failed image.
+ * The web view keeps an image by its address for as long as the page lives, and the file may
+ * have changed on disk since: `version` (ignored by the shell) makes the address a fresh one.
+ */
+export function iconPreviewSource(iconPath: unknown, version: number): string | null {
   if (typeof iconPath !== 'string' || iconPath === '') return null;
   try {
-    return convertFileSrc(iconPath);
+    return `${convertFileSrc(iconPath)}?v=${version}`;
   } catch {
     return iconPath;
   }
@@ -45,7 +49,9 @@ export function PackagingPanel({ canvas, panel, build }: PackagingPanelProps) {
   const { validation } = panel;
   const hint = bundleIdHint(settings?.bundleId);
   const icon = iconName(settings?.iconPath);
-  const preview = iconPreviewSource(settings?.iconPath);
+  // A new version each time the panel is shown and each time an icon is chosen, even the same file.
+  const [previewVersion, setPreviewVersion] = useState(Date.now);
+  const preview = iconPreviewSource(settings?.iconPath, previewVersion);
   const label = buildStatusLabel(build.status, validation);
   const tone = buildStatusTone(build.status, validation);
   const logLines = useBuildLogLines(build.installer);
@@ -131,7 +137,15 @@ export function PackagingPanel({ canvas, panel, build }: PackagingPanelProps) {
             height={40}
             className="h-10 w-10 shrink-0 rounded-md border border-edge bg-white object-contain"
           />
-          <button type="button" data-testid="packaging-icon-choose" className={cn(BUTTON, 'min-w-0 truncate')} onClick={panel.chooseIcon}>
+          <button
+            type="button"
+            data-testid="packaging-icon-choose"
+            className={cn(BUTTON, 'min-w-0 truncate')}
+            onClick={() => {
+              setPreviewVersion(Date.now());
+              panel.chooseIcon();
+            }}
+          >
             {icon ?? 'Upload icon…'}
           </button>
           {icon && (
