@@ -7,10 +7,7 @@ export default defineConfig({
   build: {
     emptyOutDir: true,
     sourcemap: false,
-    // No preload links: the web view keeps no resource that nothing uses any more, so a module
-    // it preloaded is dropped when its load ends and fetched again when it is imported. Each
-    // fetch through the page's scheme moves 8 KB per turn of the shell's main loop; the second
-    // copy of the root module delayed the first paint. The entry starts each import itself.
+    // No preload links or preload helper: the entry starts each import itself when it needs it.
     modulePreload: false,
     rollupOptions: {
       output: {
