@@ -14,7 +14,6 @@ import { comparableFileText } from './canvasFile';
 import { inSlices } from '../utils/inSlices';
 import {
   categoriesById,
-  listedRecords,
   loadProjectFolder,
   saveProjects,
   shellProjectFs,
@@ -254,7 +253,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   }
 
   function preview(list: ProjectsFolderList, current: () => LibrarySnapshot): LibrarySnapshot | null {
-    const library = folderLibrary(listedRecords(list), current().categories);
+    const library = folderLibrary(list.records, current().categories);
     return library.canvases.length > 0 ? { ...library, activeId: null } : null;
   }
 
