@@ -29,7 +29,7 @@ export function EditorDialog({ store, editor }: EditorDialogProps) {
 
   const editing = editor.editingId !== null;
   const blank = store.editCode.trim() === '';
-  usePrecompile(store.editCode);
+  usePrecompile(store.editCode, store.codeToSave);
 
   const setText = (text: string) => {
     store.setEditCode(text);

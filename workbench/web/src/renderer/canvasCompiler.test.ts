@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { compilerUrlFor, createCanvasCompiler } from './canvasCompiler';
+import { compilerUrlFor, createCanvasCompiler, WARM_UP_ROUNDS } from './canvasCompiler';
 import type { CompilerReply, CompilerRequest } from './compilerMessages';
 
 /** A worker stand-in that records requests and answers when told to. */
@@ -15,6 +15,7 @@ function fakeWorker() {
 }
 
 const compiles = (requests: CompilerRequest[]) => requests.filter((r) => r.type === 'compile');
+const warmUps = (requests: CompilerRequest[]) => requests.filter((r) => r.type === 'warmUp').length;
 
 describe('createCanvasCompiler', () => {
   it('starts the worker with the compiler address, compiles each text once and keeps the output', async () => {
@@ -56,6 +57,36 @@ describe('createCanvasCompiler', () => {
     expect(await waiting).toBeNull();
     expect(await compiler.compile('b')).toBeNull();
     expect(compiles(fake.requests)).toHaveLength(1);
+  });
+});
+
+describe('the warm-up rounds', () => {
+  it('go one at a time once the compiler has started, never while a canvas waits, and stop after the last round', async () => {
+    const { worker, requests, reply } = fakeWorker();
+    const compiler = createCanvasCompiler(worker, 'x');
+    expect(warmUps(requests)).toBe(0);
+    reply({ type: 'started' });
+    expect(warmUps(requests)).toBe(1);
+
+    // A canvas asked for while a round is in hand: no further round until it is answered.
+    const canvas = compiler.compile('a');
+    reply({ type: 'warmedUp' });
+    expect(warmUps(requests)).toBe(1);
+    reply({ type: 'compiled', id: 1, compiled: 'A' });
+    expect(await canvas).toBe('A');
+    expect(warmUps(requests)).toBe(2);
+
+    // The canvas's own transform counts as a round.
+    for (let i = 0; i < 20; i++) reply({ type: 'warmedUp' });
+    expect(warmUps(requests)).toBe(WARM_UP_ROUNDS - 1);
+  });
+
+  it('do not come before a canvas asked for while the compiler loads', () => {
+    const { worker, requests, reply } = fakeWorker();
+    const compiler = createCanvasCompiler(worker, 'x');
+    void compiler.compile('a');
+    reply({ type: 'started' });
+    expect(requests.map((r) => r.type)).toEqual(['start', 'compile']);
   });
 });
 

@@ -18,12 +18,31 @@ export function compilerUrlFor(frameSrc: string, base: string): string {
   return new URL('vendor/babel.min.js', new URL(frameSrc, base)).href;
 }
 
+/**
+ * Warm-up transforms after the compiler loads: its first transforms run its own code cold, and
+ * samples now spare the first canvases. A canvas is compiled warm enough after these.
+ */
+export const WARM_UP_ROUNDS = 6;
+
 export function createCanvasCompiler(worker: Worker, compilerUrl: string): CanvasCompiler {
   const done = new TranspileCache();
   const pending = new Map<string, Promise<string | null>>();
   const waiting = new Map<number, (compiled: string | null) => void>();
   let nextId = 0;
   let unavailable = false;
+  // The page hands the worker one warm-up round at a time, and none while a canvas waits for
+  // its output: a canvas asked for waits behind at most the round in hand, never for the others
+  // (a worker's timers can run before a message that came earlier). A canvas's own transform
+  // warms the compiler as well as a sample, so it counts as a round.
+  let roundsLeft = WARM_UP_ROUNDS;
+  // The start (the compiler's load) is the first thing in hand.
+  let roundInHand = true;
+  const warmUpWhenIdle = () => {
+    if (unavailable || roundInHand || roundsLeft <= 0 || waiting.size > 0) return;
+    roundsLeft--;
+    roundInHand = true;
+    send({ type: 'warmUp' });
+  };
 
   const giveUp = () => {
     unavailable = true;
@@ -33,9 +52,13 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string): Canva
   worker.onmessage = (event: MessageEvent<CompilerReply>) => {
     const reply = event.data;
     if (reply.type === 'unavailable') return giveUp();
-    const answer = waiting.get(reply.id);
-    waiting.delete(reply.id);
-    answer?.(reply.type === 'compiled' ? reply.compiled : null);
+    if (reply.type === 'started' || reply.type === 'warmedUp') roundInHand = false;
+    else {
+      const answer = waiting.get(reply.id);
+      waiting.delete(reply.id);
+      answer?.(reply.type === 'compiled' ? reply.compiled : null);
+    }
+    warmUpWhenIdle();
   };
   worker.onerror = giveUp;
   const send = (request: CompilerRequest) => worker.postMessage(request);
@@ -50,6 +73,7 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string): Canva
       let result = pending.get(code);
       if (!result) {
         const id = ++nextId;
+        roundsLeft--;
         result = new Promise<string | null>((resolve) => waiting.set(id, resolve)).then((compiled) => {
           pending.delete(code);
           if (compiled !== null) done.set(code, compiled);

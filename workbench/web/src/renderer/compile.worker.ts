@@ -22,31 +22,26 @@ function start(compilerUrl: string): void {
   } catch {
     babel = null;
   }
-  if (!babel) {
-    scope.postMessage({ type: 'unavailable' });
-    return;
-  }
-  warmUp(WARM_UP_ROUNDS);
+  scope.postMessage(babel ? { type: 'started' } : { type: 'unavailable' });
 }
 
-// The first transforms run the compiler's own code cold; samples now spare the first canvases.
-// One round per task, so a canvas asked for meanwhile does not wait for all of them.
-const WARM_UP_ROUNDS = 12;
-
-function warmUp(rounds: number): void {
-  if (!babel || rounds <= 0) return;
+function warmUp(): void {
   try {
-    transpileWith(babel, WARM_UP_SOURCE);
+    if (babel) transpileWith(babel, WARM_UP_SOURCE);
   } catch {
     // Only a warm-up.
   }
-  setTimeout(() => warmUp(rounds - 1), 0);
+  scope.postMessage({ type: 'warmedUp' });
 }
 
 scope.onmessage = (event) => {
   const request = event.data;
   if (request.type === 'start') {
     start(request.compilerUrl);
+    return;
+  }
+  if (request.type === 'warmUp') {
+    warmUp();
     return;
   }
   if (!babel) {

@@ -53,6 +53,13 @@ describe('editor', () => {
     expect(saved.name).toBe('Page.html');
   });
 
+  it.each(['export default () => null;', '<!doctype html><p>hi</p>'])('tells ahead the code a save stores for %s', (text) => {
+    const s = workspace();
+    const ahead = s().codeToSave(text);
+    expect(s().canvases).toEqual([]);
+    expect(newCanvas(s, text).code).toBe(ahead);
+  });
+
   it('keeps the editor open and adds nothing for blank text', () => {
     const s = workspace();
     s().startNewFile('  \n\t');

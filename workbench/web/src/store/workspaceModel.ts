@@ -70,6 +70,8 @@ export interface WorkspaceOperations {
   /** Stores the editor's text into the canvas; does nothing while the text is blank. */
   saveEditedCanvas(id: string, name: string, categoryId?: string | null): void;
   dismissDraftRestored(): void;
+  /** The code a save of the editor's `text` stores: component code gets its missing imports. */
+  codeToSave(text: string): string;
 
   // Library
   /** Makes the canvas active and closes the editor. */
@@ -210,6 +212,8 @@ export function createWorkspaceModel(initial: InitialWorkspace, options: Workspa
     },
 
     dismissDraftRestored: () => commit({ draftRestored: false }),
+
+    codeToSave: prepareCode,
 
     selectCanvas: (id) => commit({ activeId: id, ...CLOSED_EDITOR }),
 
