@@ -21,11 +21,19 @@ function preloadRootModule(): Plugin {
         const entries = chunks.filter((chunk) => chunk.isEntry);
         const files = new Set([...entries.flatMap((chunk) => chunk.imports), root.fileName, ...root.imports]);
         for (const entry of entries) files.delete(entry.fileName);
-        return [...files].map((file) => ({
+        const modules = [...files].map((file) => ({
           tag: 'link',
           attrs: { rel: 'modulepreload', crossorigin: true, href: `/${file}` },
           injectTo: 'head' as const,
         }));
+        const fonts = Object.keys(bundle ?? {})
+          .filter((file) => /\/inter-latin-\d00-normal-[^/]*\.woff2$/.test(file))
+          .map((file) => ({
+            tag: 'link',
+            attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: true, href: `/${file}` },
+            injectTo: 'head' as const,
+          }));
+        return [...modules, ...fonts];
       },
     },
   };
@@ -37,7 +45,8 @@ export default defineConfig({
   build: {
     emptyOutDir: true,
     sourcemap: false,
-    // No preload links or preload helper: the entry starts each import itself when it needs it.
+    // No preload helper: the entry starts each later import itself when it needs it (the start's
+    // modules are preloaded by the plugin above).
     modulePreload: false,
     rollupOptions: {
       output: {
