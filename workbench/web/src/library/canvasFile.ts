@@ -88,7 +88,11 @@ export function serializeProjectFile(
   category: { name: string; tint: string | null } | null,
   now: string = new Date().toISOString(),
 ): string {
-  return fileText({
+  return fileText(projectFileFields(record, category, now));
+}
+
+function projectFileFields(record: CanvasRecord, category: { name: string; tint: string | null } | null, now: string): Record<string, unknown> {
+  return {
     schema: CANVAS_FILE_SCHEMA,
     id: String(record.id),
     name: record.name,
@@ -100,7 +104,7 @@ export function serializeProjectFile(
     createdAt: record.createdAt || now,
     updatedAt: record.updatedAt || now,
     sharedAt: now,
-  });
+  };
 }
 
 export function serializeShareFile(canvas: ShareableCanvas | null | undefined, options: SerializeShareOptions = {}): string {
@@ -123,12 +127,39 @@ export function serializeShareFile(canvas: ShareableCanvas | null | undefined, o
 export function comparableFileText(text: string): string | null {
   try {
     const parsed: unknown = JSON.parse(text);
-    if (!isPlainObject(parsed)) return null;
-    if ('sharedAt' in parsed) parsed.sharedAt = '';
-    return fileText(parsed);
+    return isPlainObject(parsed) ? comparableFields(parsed) : null;
   } catch {
     return null;
   }
+}
+
+/** `comparableFileText` of a file whose text parsed into `fields`. */
+export function comparableFields(fields: Record<string, unknown>): string {
+  return fileText('sharedAt' in fields ? { ...fields, sharedAt: '' } : fields);
+}
+
+/**
+ * True when a file whose text parsed into `fields` compares alike with what
+ * `serializeProjectFile(record, category)` writes, found without writing either text out: the
+ * same keys in the same order and equal values, `sharedAt` aside.
+ */
+export function fieldsHoldRecord(fields: Record<string, unknown>, record: CanvasRecord, category: { name: string; tint: string | null } | null): boolean {
+  return sameJson(fields, projectFileFields(record, category, ''), 'sharedAt');
+}
+
+/** Values that `JSON.stringify` writes alike; `skipped` is a key whose values are not compared. */
+function sameJson(a: unknown, b: unknown, skipped?: string): boolean {
+  if (a === b) return true;
+  if (!isPlainObject(a) || !isPlainObject(b)) return false;
+  const keys = Object.keys(a);
+  const others = Object.keys(b);
+  if (keys.length !== others.length) return false;
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
+    if (key !== others[i]) return false;
+    if (key !== skipped && !sameJson(a[key], b[key])) return false;
+  }
+  return true;
 }
 
 // Reading
@@ -167,7 +198,12 @@ export function parseShareFile(text: string): SharedCanvas {
  * A text read without its code (for the list alone) gives a record with empty code.
  */
 export function parseProjectFile(text: string, options: { codeLeftOut?: boolean } = {}): ProjectRecord {
+  return readProjectFile(text, options).record;
+}
+
+/** `parseProjectFile`, with the fields the text parsed into. */
+export function readProjectFile(text: string, options: { codeLeftOut?: boolean } = {}): { record: ProjectRecord; fields: Record<string, unknown> } {
   const read = readCanvasFileObject(text, options.codeLeftOut);
   if (read.type === 'error') throw read.reason === 'not-json' ? read.cause : new Error(NOT_A_PROJECT_FILE);
-  return { ...normalizeCanvasRecord(read.value, 'import'), category: carriedCategory(read.value.category) };
+  return { record: { ...normalizeCanvasRecord(read.value, 'import'), category: carriedCategory(read.value.category) }, fields: read.value };
 }

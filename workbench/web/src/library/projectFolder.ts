@@ -7,15 +7,18 @@
  * crash leaves either the old or the new file, never half of one. A file whose content would
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
-import { fs, path as shellPath, type DirEntry, type TextFileEntry } from '@quillo/common/pageApi/index';
+import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import {
   CANVAS_FILE_EXTENSIONS,
   CANVAS_FILE_SCHEMA,
   SHARE_FILE_EXTENSION,
+  carriedCategory,
+  comparableFields,
+  fieldsHoldRecord,
   isCanvasFileName,
-  parseProjectFile,
+  readProjectFile,
   serializeProjectFile,
   type CarriedCategory,
   type ProjectRecord,
@@ -36,7 +39,7 @@ export interface ProjectFs {
    * The canvas files directly in a folder, read in one call; see `fs.readTextFiles` (with
    * `names`, only those files; with `omitFields`, JSON objects come without those top-level keys).
    */
-  readTextFiles(path: string, extensions: string[], maxBytes: number, options?: { names?: string[]; omitFields?: string[] }): Promise<TextFileEntry[]>;
+  readTextFiles(path: string, extensions: string[], maxBytes: number, options?: FsOptions & { names?: string[]; omitFields?: string[] }): Promise<TextFileEntry[]>;
   writeTextFile(path: string, contents: string): Promise<unknown>;
   rename(from: string, to: string): Promise<unknown>;
   remove(path: string): Promise<unknown>;
@@ -146,13 +149,19 @@ export function projectFileCategory(
 
 export interface ReadFolderOptions {
   ops?: ProjectFs;
-  /** Collects `file name -> text` of every file read. */
-  texts?: Map<string, string>;
+  /** Collects, by file name, the id and the parsed fields of every file read. */
+  files?: Map<string, ReadFile>;
   /**
    * Records already in the map that a copy of the same id read now may replace when it is
    * newer; others (those of an earlier folder) always win.
    */
   replaceable?: Set<string>;
+}
+
+/** A canvas file as read: the id of its record and the fields its text parsed into. */
+export interface ReadFile {
+  id: string;
+  fields: Record<string, unknown>;
 }
 
 const TEMP_FILE = /^\..+\.zoqapp\.[a-z0-9]+\.tmp$/;
@@ -187,8 +196,9 @@ function addFolderRecords(
       continue;
     }
     let record: ProjectRecord;
+    let fields: Record<string, unknown>;
     try {
-      record = parseProjectFile(text, { codeLeftOut: options.codeLeftOut });
+      ({ record, fields } = readProjectFile(text, { codeLeftOut: options.codeLeftOut }));
     } catch {
       continue;
     }
@@ -198,7 +208,7 @@ function addFolderRecords(
     record._file = entryPath(folder, name);
     map.set(record.id, record);
     options.replaceable?.add(record.id);
-    options.texts?.set(name, text);
+    options.files?.set(name, { id: record.id, fields });
   }
 }
 
@@ -258,26 +268,32 @@ async function readNamedFiles(ops: ProjectFs, folder: string, names: readonly st
 /** The projects folder's canvas files read without their code: what the library list shows. */
 export interface ProjectsFolderList {
   folder: string;
-  entries: TextFileEntry[];
+  /** By creation time, each with empty code. */
+  records: ProjectRecord[];
 }
 
 /**
  * Reads the projects folder's canvas files without their code, a small fraction of the full
- * read, so the list can be shown before the texts arrive. Creates nothing: a folder that cannot
- * be read gives null, and the full read finds out why.
+ * read, so the list can be shown before the texts arrive. The files are parsed as soon as the
+ * answer arrives, while the page may still be loading its own code. Creates nothing: a folder
+ * that cannot be read gives null, and the full read finds out why.
  */
 export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
   try {
-    // Joined here, not by the shell: one call fewer on the way to the first paint.
-    const folder = entryPath(await ops.documentDir(), PROJECTS_FOLDER_NAME);
-    return { folder, entries: await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'] }) };
+    // The files by a path under the documents folder, asked for first and with the arguments of
+    // the read the program starts as it starts (see the workbench's page-API setup), so the
+    // shell answers with that read; the folder's own path comes meanwhile.
+    const entries = ops.readTextFiles(PROJECTS_FOLDER_NAME, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'], baseDir: 'document' });
+    const [documents, files] = await Promise.all([ops.documentDir(), entries]);
+    const folder = entryPath(documents, PROJECTS_FOLDER_NAME);
+    return { folder, records: listedRecords(folder, files) };
   } catch {
     return null;
   }
 }
 
-/** The records of a folder list, by creation time, each with empty code. */
-export function listedRecords({ folder, entries }: ProjectsFolderList): ProjectRecord[] {
+/** The records of a folder's files read without their code, by creation time. */
+export function listedRecords(folder: string, entries: readonly TextFileEntry[]): ProjectRecord[] {
   const map = new Map<string, ProjectRecord>();
   addFolderRecords(folder, entries, map, { replaceable: new Set(), codeLeftOut: true });
   return byCreationTime([...map.values()]);
@@ -287,8 +303,8 @@ export interface LoadedProjects {
   folder: string;
   /** Sorted by creation time; each with `category` and `_file`. */
   records: ProjectRecord[];
-  /** `file name -> text` of the projects folder's files that were read. */
-  texts: Map<string, string>;
+  /** The projects folder's files that were read, by name. */
+  files: Map<string, ReadFile>;
   /** The removal of temporary files a crash left behind; it never fails. */
   leftoversRemoved: Promise<void>;
 }
@@ -318,10 +334,10 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promis
   );
 
   const map = new Map<string, ProjectRecord>();
-  const texts = new Map<string, string>();
+  const files = new Map<string, ReadFile>();
   // Of two copies of one canvas with equal times the first by name counts.
   const canvasNames = names.filter((name) => isCanvasFileName(name)).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  await readNamedFiles(ops, folder, canvasNames, map, { texts, replaceable: new Set() });
+  await readNamedFiles(ops, folder, canvasNames, map, { files, replaceable: new Set() });
 
   if (!existed) {
     try {
@@ -331,7 +347,7 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promis
       // The earlier folder is a bonus; nothing about it may stop the start.
     }
   }
-  return { folder, records: byCreationTime([...map.values()]), texts, leftoversRemoved };
+  return { folder, records: byCreationTime([...map.values()]), files, leftoversRemoved };
 }
 
 export async function loadProjects(ops: ProjectFs = shellProjectFs): Promise<ProjectRecord[]> {
@@ -365,8 +381,8 @@ export function snapshotProjectFiles(records: readonly ProjectRecord[], folder: 
 
 export interface SaveOptions {
   ops?: ProjectFs;
-  /** `file name -> comparableFileText` of the files as they are on disk; kept up to date. */
-  contents?: Map<string, string>;
+  /** What the files on disk hold, by file name; kept up to date. */
+  contents?: Map<string, FileContent>;
   /** The folder's file system folds case (compares names without regard to case). */
   foldsCase?: boolean;
   now?: string;
@@ -387,11 +403,39 @@ export interface SaveResult {
   failures: SaveFailure[];
 }
 
-// Records are never changed in place (every change makes a new record), so a record's file
-// text without `sharedAt` can be kept with it; a pass then serialises only changed records.
+type FileCategory = { name: string; tint: string | null } | null;
+
+/**
+ * What a pass knows a file holds: its comparable text (`comparableFileText`), or the record and
+ * category whose comparable text it is. Records are never changed in place (every change makes a
+ * new record), so a file that holds the very record of the library is in step without a text
+ * being made, and a pass over an unchanged library serialises nothing.
+ */
+export type FileContent = string | { record: CanvasRecord; category: FileCategory };
+
+/**
+ * What a read file holds, given the library record taken from it (none when the library kept
+ * another state of that canvas).
+ */
+export function readFileContent(file: ReadFile, record: CanvasRecord | undefined): FileContent {
+  const category = carriedCategory(file.fields.category);
+  if (record && fieldsHoldRecord(file.fields, record, category)) return { record, category };
+  return comparableFields(file.fields);
+}
+
+const sameCategory = (a: FileCategory, b: FileCategory) => a === b || (a !== null && b !== null && a.name === b.name && a.tint === b.tint);
+
+function holdsRecord(content: FileContent | undefined, record: CanvasRecord, category: FileCategory): boolean {
+  if (content === undefined) return false;
+  if (typeof content !== 'string' && content.record === record) return sameCategory(content.category, category);
+  const text = typeof content === 'string' ? content : comparableText(content.record, content.category);
+  return text === comparableText(record, category);
+}
+
+// A changed record's file text without `sharedAt`, kept with it for the passes that compare it.
 const comparableMemo = new WeakMap<CanvasRecord, { category: string; text: string }>();
 
-function comparableText(record: CanvasRecord, category: { name: string; tint: string } | null): string {
+function comparableText(record: CanvasRecord, category: FileCategory): string {
   const key = category ? JSON.stringify([category.name, category.tint]) : '';
   const held = comparableMemo.get(record);
   if (held && held.category === key) return held.text;
@@ -438,7 +482,7 @@ export async function saveProjects(
   options: SaveOptions = {},
 ): Promise<SaveResult> {
   const ops = options.ops ?? shellProjectFs;
-  const contents = options.contents ?? new Map<string, string>();
+  const contents = options.contents ?? new Map<string, FileContent>();
   const fold = (name: string) => (options.foldsCase ? name.toLowerCase() : name);
   const now = options.now ?? new Date().toISOString();
 
@@ -451,8 +495,7 @@ export async function saveProjects(
     const name = names.get(record.id)!;
     const old = known.get(record.id);
     const category = projectFileCategory(record, byId);
-    const comparable = comparableText(record, category);
-    const unchanged = contents.get(name) === comparable && (old === undefined || old === name);
+    const unchanged = (old === undefined || old === name) && holdsRecord(contents.get(name), record, category);
     if (!unchanged) {
       try {
         await writeAtomically(ops, folder, name, serializeProjectFile(record, category, now));
@@ -461,7 +504,7 @@ export async function saveProjects(
         if (old !== undefined) result.known.set(record.id, old);
         continue;
       }
-      contents.set(name, comparable);
+      contents.set(name, { record, category });
     }
     result.written.add(record.id);
     result.known.set(record.id, name);

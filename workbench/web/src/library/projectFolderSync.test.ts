@@ -105,11 +105,40 @@ describe('the start-up merge', () => {
     expect(lib.applied!.activeId).toBe('1');
   });
 
-  it('writes nothing for canvases whose files are as they would be written', async () => {
-    shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx')));
+  const asWritten = JSON.parse(fileOf(record('1', 'one.jsx', { categoryId: 'cat-fun' }), { name: 'Fun', tint: 'blush' })) as Record<string, unknown>;
+  const { schema, id, ...rest } = asWritten;
+  it.each([
+    ['as they would be written', JSON.stringify(asWritten, null, 2), false],
+    ['written without indentation', JSON.stringify(asWritten), false],
+    ['with another sharedAt', JSON.stringify({ ...asWritten, sharedAt: '2030-01-01T00:00:00.000Z' }), false],
+    ['with their fields in another order', JSON.stringify({ id, schema, ...rest }), true],
+    ['without a sharedAt', JSON.stringify({ ...asWritten, sharedAt: undefined }), true],
+    ['with a field more', JSON.stringify({ ...asWritten, extra: 1 }), true],
+    ["with another tint than the library's category", JSON.stringify({ ...asWritten, category: { name: 'Fun', tint: 'sky' } }), true],
+    ['with a category id the library files elsewhere', JSON.stringify({ ...asWritten, categoryId: 'cat-gone' }), true],
+  ])('the first pass after the merge rewrites files %s: %j', async (_label, text, rewritten) => {
+    shell.writeFile(`${PROJECTS}/one.zoqapp`, text);
     const lib = new Library(createProjectSync());
     await lib.start();
-    expect(shell.calls.filter((c) => c.command === 'fs.writeTextFile')).toEqual([]);
+    const writes = shell.calls.filter((c) => c.command === 'fs.writeTextFile');
+    expect(writes.length > 0).toBe(rewritten);
+    if (rewritten) expect(read('one.zoqapp')).toMatchObject({ name: 'one.jsx', category: { name: 'Fun', tint: 'blush' }, categoryId: 'cat-fun' });
+  });
+
+  it('a canvas changed after the merge is written, its unchanged neighbours are not', async () => {
+    shell.writeFile(`${PROJECTS}/a.zoqapp`, fileOf(record('1', 'a.jsx')));
+    shell.writeFile(`${PROJECTS}/b.zoqapp`, fileOf(record('2', 'b.jsx')));
+    const lib = new Library(createProjectSync());
+    await lib.start();
+    const [a, b] = lib.snapshot.canvases;
+    lib.set([{ ...a, code: 'changed' }, b]);
+    await lib.sync.idle();
+    // An equal copy of a record is not written either.
+    lib.set([lib.snapshot.canvases[0], { ...b }]);
+    await lib.sync.idle();
+    const written = shell.calls.filter((c) => c.command === 'fs.writeTextFile').map((c) => JSON.parse(String(c.args.contents)).name);
+    expect(written).toEqual(['a.jsx']);
+    expect(read('a.zoqapp').code).toBe('changed');
   });
 
   it('keeps changes made while the folder is still being read', async () => {
@@ -152,14 +181,14 @@ describe('the list shown before the merge', () => {
     const sync = createProjectSync();
     const lib = new Library(sync);
     const list = await readProjectsFolderList();
-    expect(list?.entries.every((entry) => !entry.text?.includes('"code"'))).toBe(true);
+    expect(shell.calls.filter((c) => c.command === 'fs.readTextFiles').map((c) => c.args.omitFields)).toEqual([['code']]);
     const shown = sync.preview(list!, () => lib.snapshot)!;
     expect(shown.canvases.map((c) => [c.name, c.code, c.categoryId])).toEqual([
       ['one.jsx', '', 'cat-fun'],
       ['two.jsx', '', shown.categories.find((c) => c.name === 'Games')!.id],
     ]);
     expect(shown.activeId).toBeNull();
-    expect(sync.preview({ folder: PROJECTS, entries: [] }, () => lib.snapshot)).toBeNull();
+    expect(sync.preview({ folder: PROJECTS, records: [] }, () => lib.snapshot)).toBeNull();
   });
 });
 

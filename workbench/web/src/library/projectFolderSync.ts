@@ -10,15 +10,15 @@
 import type { CanvasRecord } from './canvasRecord';
 import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
-import { comparableFileText } from './canvasFile';
 import { inSlices } from '../utils/inSlices';
 import {
   categoriesById,
-  listedRecords,
   loadProjectFolder,
+  readFileContent,
   saveProjects,
   shellProjectFs,
   snapshotProjectFiles,
+  type FileContent,
   type KnownFiles,
   type ProjectFs,
   type ProjectRecord,
@@ -101,7 +101,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   let journalText = '';
   let allowed = false;
   let known: KnownFiles = new Map();
-  const contents = new Map<string, string>();
+  const contents = new Map<string, FileContent>();
   let latest: { canvases: readonly CanvasRecord[]; categories: readonly Category[] } | null = null;
   let running: Promise<void> | null = null;
   let pending = false;
@@ -180,17 +180,15 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       allowed = true;
       return;
     }
-    // What the files hold, so that the first pass writes only what differs; needed by the
-    // passes only, so it is learnt after the merged list has been handed over, in slices.
-    const learnContents = () =>
-      inSlices(loaded.texts, ([name, text]) => {
-        const comparable = comparableFileText(text);
-        if (comparable !== null) contents.set(name, comparable);
-      });
+    // What the files hold, so that the first pass writes only what differs: each file that
+    // holds the library's record taken from it is known by that record, no text made. Needed by
+    // the passes only, so it is learnt after the merged list has been handed over, in slices.
+    const learnContents = (taken: ReadonlyMap<string, CanvasRecord>) =>
+      inSlices(loaded.files, ([name, file]) => contents.set(name, readFileContent(file, taken.get(file.id))));
 
     const library = current();
     if (loaded.records.length === 0) {
-      await learnContents();
+      await learnContents(new Map());
       // An empty folder is filled from the library; until a canvas's file is written, the
       // library's copy is the only one.
       markAllDirty(library.canvases);
@@ -208,10 +206,12 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     const held = new Map(library.canvases.map((record) => [record.id, record]));
     const canvases: CanvasRecord[] = [];
     const placed = new Set<string>();
+    const taken = new Map<string, CanvasRecord>();
     for (const record of fromFolder) {
       const mine = journal.dirty.has(record.id) ? held.get(record.id) : undefined;
       canvases.push(mine ?? record);
       placed.add(record.id);
+      if (!mine) taken.set(record.id, record);
     }
     for (const record of library.canvases) {
       if (journal.dirty.has(record.id) && !placed.has(record.id)) canvases.push(record);
@@ -224,7 +224,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     saveJournal();
     const activeId = library.activeId ?? canvases[0]?.id ?? null;
     apply({ canvases: sortedByCreation(canvases), categories, activeId });
-    await learnContents();
+    await learnContents(taken);
     await loaded.leftoversRemoved;
     allowed = true;
   }
@@ -254,7 +254,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   }
 
   function preview(list: ProjectsFolderList, current: () => LibrarySnapshot): LibrarySnapshot | null {
-    const library = folderLibrary(listedRecords(list), current().categories);
+    const library = folderLibrary(list.records, current().categories);
     return library.canvases.length > 0 ? { ...library, activeId: null } : null;
   }
 
