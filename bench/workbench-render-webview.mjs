@@ -160,8 +160,8 @@ const PAINT_LISTENER = `() => {
     const before = window.__framesAdded.filter((t) => t <= start).pop();
     const [from, to] = [at(s.effect), at(s.frame)];
     const frameWaitBusy = blocked.reduce((sum, [b, ms]) => sum + Math.max(0, Math.min(to, b + ms) - Math.max(from, b)), 0);
-    // The workbench's compile of this canvas (a build that measures it): the last one answered
-    // before the code was evaluated.
+    // The workbench's compile of this canvas, where the build measures it (the page keeps the
+    // last one), if it was answered before the code was evaluated.
     const evaluatedAt = s.evaluated - performance.timeOrigin;
     const compile = performance.getEntriesByName('canvas-compile').filter((m) => m.startTime + m.duration <= evaluatedAt).pop();
     return {

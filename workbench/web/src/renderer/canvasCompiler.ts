@@ -24,8 +24,17 @@ export function compilerUrlFor(frameSrc: string, base: string): string {
  */
 export const WARM_UP_ROUNDS = 6;
 
-/** Performance measure of each canvas compile, from the request to the worker's answer. */
+/** Performance measure of the last canvas compile, from the request to the worker's answer. */
 export const COMPILE_MEASURE = 'canvas-compile';
+
+function measureCompile(asked: number): void {
+  try {
+    performance.clearMeasures(COMPILE_MEASURE);
+    performance.measure(COMPILE_MEASURE, { start: asked });
+  } catch {
+    // Only a measurement.
+  }
+}
 
 export function createCanvasCompiler(worker: Worker, compilerUrl: string): CanvasCompiler {
   const done = new TranspileCache();
@@ -79,7 +88,7 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string): Canva
         roundsLeft--;
         const asked = performance.now();
         result = new Promise<string | null>((resolve) => waiting.set(id, resolve)).then((compiled) => {
-          performance.measure(COMPILE_MEASURE, { start: asked });
+          measureCompile(asked);
           pending.delete(code);
           if (compiled !== null) done.set(code, compiled);
           return compiled;
