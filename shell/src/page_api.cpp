@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "early_calls.hpp"
 #include "page_api/calls.hpp"
 #include "worker_pool.hpp"
 
@@ -17,12 +18,8 @@ using page_api::CallError;
 
 struct PageApi::Impl {
   std::shared_ptr<CallEnv> env;
+  EarlyCalls early;
 };
-
-PageApi::PageApi(PageApiConfig config, PageApiContext context)
-    : impl_(std::make_unique<Impl>(Impl{std::make_shared<CallEnv>(std::move(config), std::move(context))})) {}
-
-PageApi::~PageApi() = default;
 
 namespace {
 
@@ -41,6 +38,23 @@ void answer_errors(const std::string& command, const Responder& reply, Fn&& fn) 
 
 }  // namespace
 
+PageApi::PageApi(PageApiConfig config, PageApiContext context)
+    : impl_(std::make_unique<Impl>(Impl{std::make_shared<CallEnv>(std::move(config), std::move(context)), {}})) {
+  const std::vector<std::string>& offered = impl_->env->config.offered;
+  for (const EarlyCall& early : impl_->env->config.early_calls) {
+    const CallEntry* entry = page_api::find_call(early.command);
+    if (!entry || !entry->worker || std::find(offered.begin(), offered.end(), early.command) == offered.end()) continue;
+    const Responder reply = impl_->early.add(early.command, early.args, EarlyCalls::Clock::now());
+    worker_pool().post([env = impl_->env, fn = entry->worker, early, reply] {
+      answer_errors(early.command, reply, [&] { reply.resolve(fn(Args(early.command, early.args), *env)); });
+    });
+  }
+}
+
+PageApi::~PageApi() = default;
+
+void PageApi::end_early_calls() { impl_->early.end(); }
+
 void PageApi::call(AppHandle& app, const std::string& command, const json& args, Responder reply) {
   const std::vector<std::string>& offered = impl_->env->config.offered;
   const CallEntry* entry = page_api::find_call(command);
@@ -49,6 +63,7 @@ void PageApi::call(AppHandle& app, const std::string& command, const json& args,
     return;
   }
   if (entry->worker) {
+    if (impl_->early.take(command, args, reply, EarlyCalls::Clock::now())) return;
     worker_pool().post([env = impl_->env, fn = entry->worker, command, args, reply] {
       answer_errors(command, reply, [&] { reply.resolve(fn(Args(command, args), *env)); });
     });

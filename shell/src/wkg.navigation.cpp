@@ -42,6 +42,8 @@ void Engine::Impl::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, g
     if (event == WEBKIT_LOAD_COMMITTED) {
       ++impl->page_generation;
       impl->outbox.page_loading(impl->page_generation);
+      // Early calls are made for the first page only.
+      if (impl->page_generation > 1) impl->page_api->end_early_calls();
       impl->start_page_pending = false;
     }
     return;

@@ -1,5 +1,7 @@
 #include "page_api_config.hpp"
 
+#include <cstdint>
+
 namespace quillo {
 
 shell::PageApiConfig workbench_page_api() {
@@ -31,6 +33,14 @@ shell::PageApiConfig workbench_page_api() {
       "clipboard.readText", "clipboard.writeText",
       // Notifications: nothing is offered.
   };
+  // The library list's read (the project folder's canvas files without their code), started as
+  // the program starts so it is done when the page asks; the page's call has these arguments.
+  config.early_calls = {{"fs.readTextFiles",
+                         {{"path", "ZOQ Apps Projects"},
+                          {"baseDir", "document"},
+                          {"extensions", shell::json::array({".zoqapp", ".quillodesk"})},
+                          {"maxBytes", std::uint64_t{64} * 1024 * 1024},
+                          {"omitFields", shell::json::array({"code"})}}}};
   config.fs_scope = shell::FsScope::Anywhere;
   config.shell_open_pattern = R"(^([a-zA-Z]:[\\/]|[\\/]|https?://|mailto:|tel:).*)";
   return config;

@@ -146,6 +146,25 @@ TEST_F(PageApiCalls, ReadTextFilesCanLeaveOutFieldsOfJsonObjects) {
             0u);
 }
 
+TEST_F(PageApiCalls, AnEarlyCallAnswersTheFirstEqualCallOnly) {
+  write_file(tmp.folder() / "home/Projects/a.zoqapp", R"({"name":"A","code":"x"})");
+  const json args = {{"path", "Projects"},
+                     {"baseDir", "home"},
+                     {"extensions", json::array({".zoqapp"})},
+                     {"maxBytes", 100},
+                     {"omitFields", json::array({"code"})}};
+  PageApiConfig config = offering_everything(FsScope::Anywhere);
+  config.early_calls = {{"fs.readTextFiles", args}};
+  PageApi api(config, context());
+  const json a = {{"name", "a.zoqapp"}, {"text", R"({"name":"A"})"}, {"error", nullptr}};
+  EXPECT_EQ(run(api, "fs.readTextFiles", args).value, json::array({a}));
+
+  // The next equal call reads the folder again.
+  write_file(tmp.folder() / "home/Projects/b.zoqapp", R"({"name":"B"})");
+  const json b = {{"name", "b.zoqapp"}, {"text", R"({"name":"B"})"}, {"error", nullptr}};
+  EXPECT_EQ(run(api, "fs.readTextFiles", args).value, json::array({a, b}));
+}
+
 TEST_F(PageApiCalls, ReadTextFilesCanReadOnlyNamedFiles) {
   const fs::path dir = tmp.folder() / "named";
   write_file(dir / "a.zoqapp", "alpha");

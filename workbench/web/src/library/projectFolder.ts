@@ -7,7 +7,7 @@
  * crash leaves either the old or the new file, never half of one. A file whose content would
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
-import { fs, path as shellPath, type DirEntry, type TextFileEntry } from '@quillo/common/pageApi/index';
+import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import {
@@ -39,7 +39,7 @@ export interface ProjectFs {
    * The canvas files directly in a folder, read in one call; see `fs.readTextFiles` (with
    * `names`, only those files; with `omitFields`, JSON objects come without those top-level keys).
    */
-  readTextFiles(path: string, extensions: string[], maxBytes: number, options?: { names?: string[]; omitFields?: string[] }): Promise<TextFileEntry[]>;
+  readTextFiles(path: string, extensions: string[], maxBytes: number, options?: FsOptions & { names?: string[]; omitFields?: string[] }): Promise<TextFileEntry[]>;
   writeTextFile(path: string, contents: string): Promise<unknown>;
   rename(from: string, to: string): Promise<unknown>;
   remove(path: string): Promise<unknown>;
@@ -268,26 +268,32 @@ async function readNamedFiles(ops: ProjectFs, folder: string, names: readonly st
 /** The projects folder's canvas files read without their code: what the library list shows. */
 export interface ProjectsFolderList {
   folder: string;
-  entries: TextFileEntry[];
+  /** By creation time, each with empty code. */
+  records: ProjectRecord[];
 }
 
 /**
  * Reads the projects folder's canvas files without their code, a small fraction of the full
- * read, so the list can be shown before the texts arrive. Creates nothing: a folder that cannot
- * be read gives null, and the full read finds out why.
+ * read, so the list can be shown before the texts arrive. The files are parsed as soon as the
+ * answer arrives, while the page may still be loading its own code. Creates nothing: a folder
+ * that cannot be read gives null, and the full read finds out why.
  */
 export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
   try {
-    // Joined here, not by the shell: one call fewer on the way to the first paint.
-    const folder = entryPath(await ops.documentDir(), PROJECTS_FOLDER_NAME);
-    return { folder, entries: await ops.readTextFiles(folder, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'] }) };
+    // The files by a path under the documents folder, asked for first and with the arguments of
+    // the read the program starts as it starts (see the workbench's page-API setup), so the
+    // shell answers with that read; the folder's own path comes meanwhile.
+    const entries = ops.readTextFiles(PROJECTS_FOLDER_NAME, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'], baseDir: 'document' });
+    const [documents, files] = await Promise.all([ops.documentDir(), entries]);
+    const folder = entryPath(documents, PROJECTS_FOLDER_NAME);
+    return { folder, records: listedRecords(folder, files) };
   } catch {
     return null;
   }
 }
 
-/** The records of a folder list, by creation time, each with empty code. */
-export function listedRecords({ folder, entries }: ProjectsFolderList): ProjectRecord[] {
+/** The records of a folder's files read without their code, by creation time. */
+export function listedRecords(folder: string, entries: readonly TextFileEntry[]): ProjectRecord[] {
   const map = new Map<string, ProjectRecord>();
   addFolderRecords(folder, entries, map, { replaceable: new Set(), codeLeftOut: true });
   return byCreationTime([...map.values()]);

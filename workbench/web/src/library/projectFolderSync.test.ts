@@ -181,14 +181,14 @@ describe('the list shown before the merge', () => {
     const sync = createProjectSync();
     const lib = new Library(sync);
     const list = await readProjectsFolderList();
-    expect(list?.entries.every((entry) => !entry.text?.includes('"code"'))).toBe(true);
+    expect(shell.calls.filter((c) => c.command === 'fs.readTextFiles').map((c) => c.args.omitFields)).toEqual([['code']]);
     const shown = sync.preview(list!, () => lib.snapshot)!;
     expect(shown.canvases.map((c) => [c.name, c.code, c.categoryId])).toEqual([
       ['one.jsx', '', 'cat-fun'],
       ['two.jsx', '', shown.categories.find((c) => c.name === 'Games')!.id],
     ]);
     expect(shown.activeId).toBeNull();
-    expect(sync.preview({ folder: PROJECTS, entries: [] }, () => lib.snapshot)).toBeNull();
+    expect(sync.preview({ folder: PROJECTS, records: [] }, () => lib.snapshot)).toBeNull();
   });
 });
 

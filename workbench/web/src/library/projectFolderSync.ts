@@ -13,7 +13,6 @@ import { readStoredText, writeStoredText } from './browserStorage';
 import { inSlices } from '../utils/inSlices';
 import {
   categoriesById,
-  listedRecords,
   loadProjectFolder,
   readFileContent,
   saveProjects,
@@ -255,7 +254,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   }
 
   function preview(list: ProjectsFolderList, current: () => LibrarySnapshot): LibrarySnapshot | null {
-    const library = folderLibrary(listedRecords(list), current().categories);
+    const library = folderLibrary(list.records, current().categories);
     return library.canvases.length > 0 ? { ...library, activeId: null } : null;
   }
 

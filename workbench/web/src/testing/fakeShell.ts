@@ -161,6 +161,11 @@ export function installFakeShell(options: FakeShellOptions = {}): FakeShell {
   function requirePath(command: string, args: Record<string, unknown>, key = 'path'): string {
     const value = args[key];
     if (typeof value !== 'string' || value === '') throw `invalid args \`${key}\` for command \`${command}\`: expected a path`;
+    // Of the known folders, only the documents folder is needed here.
+    if (args.baseDir !== undefined) {
+      if (args.baseDir !== 'document') throw `invalid args \`baseDir\` for command \`${command}\`: unknown or unavailable folder "${String(args.baseDir)}"`;
+      return normalize(`${documents}/${value}`);
+    }
     if (!value.startsWith('/')) throw `${command}: path must be absolute or relative to a baseDir: ${value}`;
     return normalize(value);
   }
