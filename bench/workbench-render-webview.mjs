@@ -160,9 +160,14 @@ const PAINT_LISTENER = `() => {
     const before = window.__framesAdded.filter((t) => t <= start).pop();
     const [from, to] = [at(s.effect), at(s.frame)];
     const frameWaitBusy = blocked.reduce((sum, [b, ms]) => sum + Math.max(0, Math.min(to, b + ms) - Math.max(from, b)), 0);
+    // The workbench's compile of this canvas (a build that measures it): the last one answered
+    // before the code was evaluated.
+    const evaluatedAt = s.evaluated - performance.timeOrigin;
+    const compile = performance.getEntriesByName('canvas-compile').filter((m) => m.startTime + m.duration <= evaluatedAt).pop();
     return {
       evaluated: at(s.evaluated), rendered: at(s.rendered), committed: at(s.committed), styled: at(s.styled), effect: from, frame: to,
       painted: painted - start, frameWaitBusy, spareAt: spare === undefined ? null : spare - start, pageAddedAt: before === undefined ? null : before - start,
+      compileAsked: compile ? compile.startTime - start : null, compiled: compile ? compile.startTime + compile.duration - start : null,
     };
   };
 }`;
@@ -360,6 +365,10 @@ try {
   breakdown('Run App paced', pacedSteps);
   breakdown('switch', switchSteps);
   const each = (steps, pick) => steps.map((s) => pick(s).toFixed(0)).join(', ');
+  const compiles = (steps) => steps.map((s) => (s.compiled === null ? '-' : `${s.compileAsked.toFixed(0)}..${s.compiled.toFixed(0)}`)).join(', ');
+  if (runAppSteps.some((s) => s.compiled !== null)) {
+    console.log(`  the workbench's compile, asked..answered in order (ms from the click): Run App ${compiles(runAppSteps)}; paced ${compiles(pacedSteps)}`);
+  }
   const waits = (steps) => steps.map((s) => `${(s.frame - s.effect).toFixed(0)} (${s.frameWaitBusy.toFixed(0)})`).join(', ');
   console.log(`  code evaluated in order (ms after the click): Run App ${each(runAppSteps, (s) => s.evaluated)}; paced ${each(pacedSteps, (s) => s.evaluated)}; switch ${each(switchSteps, (s) => s.evaluated)}`);
   console.log(`  effect to animation frame in order, ms (main thread busy): Run App ${waits(runAppSteps)}; paced ${waits(pacedSteps)}; switch ${waits(switchSteps)}`);

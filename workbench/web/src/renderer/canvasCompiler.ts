@@ -24,6 +24,9 @@ export function compilerUrlFor(frameSrc: string, base: string): string {
  */
 export const WARM_UP_ROUNDS = 6;
 
+/** Performance measure of each canvas compile, from the request to the worker's answer. */
+export const COMPILE_MEASURE = 'canvas-compile';
+
 export function createCanvasCompiler(worker: Worker, compilerUrl: string): CanvasCompiler {
   const done = new TranspileCache();
   const pending = new Map<string, Promise<string | null>>();
@@ -74,7 +77,9 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string): Canva
       if (!result) {
         const id = ++nextId;
         roundsLeft--;
+        const asked = performance.now();
         result = new Promise<string | null>((resolve) => waiting.set(id, resolve)).then((compiled) => {
+          performance.measure(COMPILE_MEASURE, { start: asked });
           pending.delete(code);
           if (compiled !== null) done.set(code, compiled);
           return compiled;
