@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { filterCanvases, searchQuery } from './search';
-import { compileQuery, indexRecord, textMatches } from './searchIndex';
+import { markLibraryPainted } from '../startup/startOrder';
+import { compileQuery, indexInBackground, indexRecord, isIndexed, textMatches } from './searchIndex';
 
 const texts = [
   'export default function Budget() { return <h1>Budget €</h1>; }',
@@ -76,6 +77,25 @@ describe('the search index', () => {
     expect(textMatches(record, compileQuery('pomodoro'))).toBe(false);
     expect(reads).toBe(0);
     expect(textMatches(record, compileQuery('<h1>'))).toBe(true);
+  });
+
+  it('indexes a new copy of the library: an unchanged record keeps its matches, a changed one matches its own text', async () => {
+    markLibraryPainted();
+    const library = [
+      { id: '1', name: 'Alpha.jsx', code: 'const kind = "gamma";' },
+      { id: '2', name: 'Beta.jsx', code: 'const kind = "gamma";' },
+      { id: '3', name: 'Gamma.jsx', code: 'const kind = "epsilon";' },
+    ];
+    await indexInBackground(library);
+    const copies = [{ ...library[0] }, { ...library[1], code: 'const kind = "delta";' }, { ...library[2], name: 'Renamed.jsx' }];
+    await indexInBackground(copies);
+    expect(copies.every(isIndexed)).toBe(true);
+    const found = (text: string) => copies.filter((record) => textMatches(record, compileQuery(text))).map((record) => record.id);
+    expect(found('gamma')).toEqual(['1']);
+    expect(found('delta')).toEqual(['2']);
+    expect(found('alpha')).toEqual(['1']);
+    expect(found('renamed')).toEqual(['3']);
+    expect(found('"epsilon"')).toEqual(['3']);
   });
 
   it('narrows while typing on and widens again when the query is shortened', () => {

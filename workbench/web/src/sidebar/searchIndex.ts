@@ -12,14 +12,17 @@
  * a code holding one of those, and a query with other characters, are lower-cased when searched.
  *
  * Records are never changed in place (a change makes a new record), so entries are kept per
- * record object: a changed record gets a new entry, a dropped one is collected with it. The
- * whole library is indexed once after the list is painted, in slices that leave the page
- * responsive.
+ * record object: a changed record gets a new entry, a dropped one is collected with it. A new
+ * copy of a record with the same name and code (the merge with the project folder makes one of
+ * every record) takes the entry of the record it copies. The whole library is indexed once
+ * after the list is painted, in slices that leave the page responsive.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
 import { inSlices, yieldToPage } from '../utils/inSlices';
 
 export interface Searchable {
+  /** A copy of a record keeps its id: an unchanged copy takes over the record's entry. */
+  id?: string;
   name: string;
   code: string;
 }
@@ -235,6 +238,24 @@ function warmUp(records: readonly Searchable[]): void {
 const SLICE_MS = 4;
 let queued: readonly Searchable[] | null = null;
 let running = false;
+/** The list indexed last, whose entries a newer list's unchanged copies take over. */
+let indexedList: readonly Searchable[] = [];
+
+/** The records of `list` that have their entry, by id. */
+function indexedById(list: readonly Searchable[]): Map<string, Searchable> {
+  const byId = new Map<string, Searchable>();
+  for (const record of list) if (typeof record.id === 'string' && entries.has(record)) byId.set(record.id, record);
+  return byId;
+}
+
+/** Gives `record` the entry of its unchanged original among `originals`, else indexes it. */
+function carryOrIndex(record: Searchable, originals: ReadonlyMap<string, Searchable>): void {
+  if (entries.has(record)) return;
+  const original = typeof record.id === 'string' ? originals.get(record.id) : undefined;
+  // Equal texts make equal entries; comparing them costs a fraction of reading the code.
+  if (original && original.name === record.name && original.code === record.code) entries.set(record, entries.get(original)!);
+  else entryOf(record);
+}
 
 /**
  * Indexes the records that have no entry yet, after the list is painted and in slices of a few
@@ -247,19 +268,23 @@ export function indexInBackground(records: readonly Searchable[]): Promise<void>
   return whenLibraryPainted().then(
     () =>
       new Promise<void>((resolve) => {
-        let list = queued!;
+        let list: readonly Searchable[] = indexedList;
+        let originals = new Map<string, Searchable>();
         let next = 0;
         const slice = () => {
           if (queued !== list) {
+            indexedList = list;
+            originals = indexedById(list);
             list = queued!;
             next = 0;
           }
           const end = performance.now() + SLICE_MS;
-          while (next < list.length && performance.now() < end) entryOf(list[next++]);
+          while (next < list.length && performance.now() < end) carryOrIndex(list[next++], originals);
           if (next < list.length || queued !== list) {
             yieldToPage(slice);
             return;
           }
+          indexedList = list;
           running = false;
           queued = null;
           warmUp(list);
