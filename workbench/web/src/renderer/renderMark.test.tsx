@@ -126,15 +126,9 @@ describe('the canvas stopped after a hang or crash', () => {
     expect(result.current.holding).toBe(false);
   });
 
-  it('holds nothing after a clean start in the shell once it has heard', async () => {
+  it('holds nothing after a clean start in the shell', () => {
     shell.desktop = true;
     const { result } = renderHook(() => useStoppedCanvas(library('c0')));
-    expect(result.current.holding).toBe(true);
-    await act(async () => {
-      await settle();
-      shell.answerCall();
-      await settle();
-    });
     expect(result.current).toMatchObject({ holding: false, stopped: null });
   });
 

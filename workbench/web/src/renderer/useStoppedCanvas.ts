@@ -34,18 +34,19 @@ export function useStoppedCanvas(library: { canvases: readonly { id: string }[];
     return mark?.rendering ? { id: mark.id, message: stoppedMessage(mark.name, 'unfinished') } : null;
   });
 
-  // Outside the desktop shell there is no such event to wait for.
-  const [heard, setHeard] = useState(() => !isDesktopShell());
+  // Outside the desktop shell there is no such event to wait for, and without a mark the event
+  // names no canvas: a clean start holds nothing (and renders the shell only once).
+  const [heard, setHeard] = useState(() => !isDesktopShell() || startMark.current === null);
 
   useEffect(() => {
+    const mark = startMark.current;
+    if (!mark) return;
     let unlisten: (() => void) | null = null;
     let done = false;
     const hear = () => {
       if (!done) setHeard(true);
     };
     listen<unknown>(WEB_PROCESS_RESTARTED_EVENT, (event) => {
-      const mark = startMark.current;
-      if (!mark) return;
       // Unfinished again, so that a later start does not run it on its own either.
       markRendering(mark.id, mark.name);
       setStopped({ id: mark.id, message: stoppedMessage(mark.name, restartReason(event.payload)) });
