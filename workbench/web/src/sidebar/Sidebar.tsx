@@ -41,7 +41,8 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     [matching, categories, sidebar.flat, sidebar.collapsedGroups],
   );
   const offsets = useMemo(() => rowOffsets(rows, sidebar.colourRowId), [rows, sidebar.colourRowId]);
-  const [view, setView] = useState({ top: 0, height: 800 });
+  // The list is never taller than the window: rows for that height cover it before it is measured.
+  const [view, setView] = useState(() => ({ top: 0, height: window.innerHeight || 800 }));
 
   // The latest values for the stable handlers the memoised cards receive.
   const latest = useRef({ store, sidebar, matching, rows, offsets, onEdit });
@@ -90,16 +91,22 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   useEffect(() => {
     const list = listRef.current;
     if (!listShown || !list) return;
-    // Unchanged, the view is kept: a new object would render the list once more for nothing.
+    // A view that already covers the list is kept: a new object would render the list once more
+    // for nothing (the first measure usually finds the list shorter than the window it was
+    // guessed from).
     const measure = () => {
       const top = list.scrollTop;
       const height = list.clientHeight || 800;
-      setView((view) => (view.top === top && view.height === height ? view : { top, height }));
+      setView((view) => (view.top === top && view.height >= height ? view : { top, height }));
     };
-    measure();
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(measure) : null;
-    observer?.observe(list);
-    return () => observer?.disconnect();
+    // The observer's first call comes once the list is laid out, so measuring forces no layout.
+    if (typeof ResizeObserver !== 'function') {
+      measure();
+      return;
+    }
+    const observer = new ResizeObserver(measure);
+    observer.observe(list);
+    return () => observer.disconnect();
   }, [listShown]);
 
   const pressDelete = useCallback(
