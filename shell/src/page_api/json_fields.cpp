@@ -75,13 +75,42 @@ class Scanner {
   size_t at_ = 0;
 };
 
+bool is_structural(char c) { return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':'; }
+
+// `text` without the white space that only lays it out: a run outside strings goes when a
+// structural character or the text's end is beside it. A run between two other characters
+// stays (as one space), so text that is not valid JSON stays invalid (`1 2` is not `12`).
+std::string compact(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c == '"') {
+      Scanner s(text.substr(at));
+      const auto end = s.skip_string();
+      const size_t length = end ? *end : text.size() - at;
+      out.append(text.substr(at, length));
+      at += length;
+    } else if (is_space(c)) {
+      size_t next = at;
+      while (next < text.size() && is_space(text[next])) ++next;
+      if (!out.empty() && next < text.size() && !is_structural(out.back()) && !is_structural(text[next])) out += ' ';
+      at = next;
+    } else {
+      out += c;
+      ++at;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string without_members(std::string_view text, const std::vector<std::string>& keys) {
   if (keys.empty()) return std::string(text);
   Scanner s(text);
   s.skip_space();
-  const size_t open = s.at();
   if (!s.take('{')) return std::string(text);
   // Spans of the members kept, each from its key to the end of its value.
   std::vector<std::pair<size_t, size_t>> kept;
@@ -109,13 +138,13 @@ std::string without_members(std::string_view text, const std::vector<std::string
     return std::string(text);
   }
   if (!dropped) return std::string(text);
-  std::string out(text.substr(0, open + 1));
+  std::string out(1, '{');
   for (size_t i = 0; i < kept.size(); ++i) {
     if (i > 0) out += ',';
-    out.append(text.substr(kept[i].first, kept[i].second - kept[i].first));
+    out += compact(text.substr(kept[i].first, kept[i].second - kept[i].first));
   }
   out += '}';
-  out.append(text.substr(s.at()));
+  out += compact(text.substr(s.at()));
   return out;
 }
 

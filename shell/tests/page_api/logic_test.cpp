@@ -23,7 +23,11 @@ TEST(JsonMembers, LeavesOutTopLevelMembersOnly) {
   };
   const Case cases[] = {
       {R"({"name":"A","code":"x","id":1})", R"({"name":"A","id":1})"},
-      {R"( { "code" : "a \" } b" , "n" : null } )", R"( {"n" : null} )"},  // escapes inside the value
+      {R"( { "code" : "a \" } b" , "n" : null } )", R"({"n":null})"},  // escapes inside the value
+      // Pretty-printed: the white space that lays it out goes, the strings' own stays.
+      {"{\n  \"name\": \"A  b\",\n  \"code\": \"x\",\n  \"p\": {\n    \"t\": [ 1, \"\\\" :\" ]\n  }\n}\n",
+       R"({"name":"A  b","p":{"t":[1,"\" :"]}})"},
+      {R"({"code":1,"k":[1 2, tru e]})", R"({"k":[1 2,tru e]})"},  // still not JSON
       {R"({"code":{"code":[1,{"x":"}"}]},"k":[true,"]"]})", R"({"k":[true,"]"]})"},
       {R"({"k":{"code":1}})", R"({"k":{"code":1}})"},  // a nested member stays
       {R"({"code":"only"})", R"({})"},
