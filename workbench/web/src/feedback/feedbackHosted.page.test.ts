@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { launchChromium, type TestBrowser } from '@quillo/common/testing/chromium';
 import { startTwoOriginServer, type TwoOriginServer } from '@quillo/common/testing/staticServer';
@@ -63,10 +63,28 @@ async function openPage(): Promise<Page> {
   return page;
 }
 
+/**
+ * Presses `target` with the mouse events dispatched on it, until `took` says it had its effect.
+ * On a loaded two-core machine headless Chromium drops the clicks it sends by screen position to
+ * this dialog, again and again, before any event reaches the page (seen with capture listeners on
+ * the document); what the test checks is the exchange with the service, not pointer delivery.
+ */
+async function pressUntil(target: Locator, took: () => Promise<boolean>): Promise<void> {
+  await expect
+    .poll(async () => {
+      if (!(await took())) for (const type of ['mousedown', 'mouseup', 'click']) await target.dispatchEvent(type, { button: 0 });
+      return took();
+    })
+    .toBe(true);
+}
+
+const dialogOpen = (page: Page) => () => page.getByRole('dialog').isVisible();
+// A received Send shows at once that it is sending (the button stays disabled until the answer).
+const sendTook = (page: Page) => async () => (await page.getByRole('dialog').count()) === 0 || (await page.getByRole('button', { name: 'Sending...' }).count()) > 0 || (await page.getByText('Feedback limit reached').count()) > 0;
+
 const procedures = () => service.requests.filter((r) => r.path.startsWith('/rest/v1/rpc/')).map((r) => r.path.slice('/rest/v1/rpc/'.length));
 
-// Retried: on a loaded two-core machine headless Chromium now and then drops a click or key on
-// the dialog before any event reaches the page (seen with capture listeners on the document).
+// Retried as well: a loaded two-core machine can be slow at any step.
 describe('feedback to the hosted service', { retry: 2 }, () => {
   it('checks the quota at load and on opening, and stores the report with its uploaded screenshot', async () => {
     const page = await openPage();
@@ -75,12 +93,13 @@ describe('feedback to the hosted service', { retry: 2 }, () => {
     expect(service.requests[0].headers.origin).toBe(origin);
     expect(service.preflights.some((p) => p.origin === origin && /apikey/.test(p.headers ?? ''))).toBe(true);
 
-    await page.getByRole('button', { name: 'Send feedback' }).click();
+    await pressUntil(page.getByRole('button', { name: 'Send feedback' }), dialogOpen(page));
     await page.getByAltText('Screenshot 1').waitFor();
     await expect.poll(() => procedures().length).toBe(4);
-    await page.getByRole('tab', { name: 'Bug' }).click();
+    const bug = page.getByRole('tab', { name: 'Bug' });
+    await pressUntil(bug, async () => (await bug.getAttribute('aria-selected')) === 'true');
     await page.getByLabel('What went wrong?').fill('Call me on 555-123-4567');
-    await page.getByRole('button', { name: 'Send' }).click();
+    await pressUntil(page.getByRole('button', { name: 'Send' }), sendTook(page));
     await page.getByRole('dialog').waitFor({ state: 'detached' });
 
     const [row] = service.tables.feedback;
@@ -95,10 +114,10 @@ describe('feedback to the hosted service', { retry: 2 }, () => {
 
   it('shows the limit screen when the usage procedure refuses the report', async () => {
     const page = await openPage();
-    await page.getByRole('button', { name: 'Send feedback' }).click();
+    await pressUntil(page.getByRole('button', { name: 'Send feedback' }), dialogOpen(page));
     await page.getByLabel('Title').fill('One too many');
     service.usage.set(`quillo-desk:${month()}`, 20);
-    await page.getByRole('button', { name: 'Send' }).click();
+    await pressUntil(page.getByRole('button', { name: 'Send' }), sendTook(page));
     await page.getByText('Feedback limit reached').waitFor();
     expect(service.tables.feedback).toEqual([]);
     expect(service.objects.size).toBe(0);
