@@ -18,25 +18,9 @@ struct EarlyCalls::Run {
 
 namespace {
 
-// Equal JSON values, whatever the order of their objects' keys (the shell's JSON keeps it).
-bool same_value(const json& a, const json& b) {
-  if (a.is_object() && b.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (const auto& [key, value] : a.items()) {
-      const auto other = b.find(key);
-      if (other == b.end() || !same_value(value, *other)) return false;
-    }
-    return true;
-  }
-  if (a.is_array() && b.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (!same_value(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  return a == b;
-}
+// Equal JSON values, whatever the order of their objects' keys: the shell's JSON keeps the
+// order, and compares by it; the plain kind's objects are sorted maps.
+bool same_value(const json& a, const json& b) { return nlohmann::json(a) == nlohmann::json(b); }
 
 void answer(const Responder& reply, bool ok, json value) {
   if (ok) {
