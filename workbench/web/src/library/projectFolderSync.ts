@@ -88,6 +88,15 @@ function carriedName(category: ProjectRecord['category']): string {
   return typeof category?.name === 'string' ? category.name.trim().toLowerCase() : '';
 }
 
+/**
+ * A folder's record as the library holds it, its fields in their stored order, made in one
+ * step: the first render of a library read from the folder makes one per canvas.
+ */
+function libraryRecord(record: ProjectRecord, categoryId: string | null): CanvasRecord {
+  const { id, name, code, createdAt, updatedAt, source, packaging } = record;
+  return { id, name, code, createdAt, updatedAt, source, packaging, categoryId };
+}
+
 function sortedByCreation<T extends { createdAt: string }>(records: T[]): T[] {
   return records
     .map((record, index) => ({ record, index }))
@@ -244,11 +253,11 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     const ids = new Set(categories.map((category) => category.id));
     // After the merge a record's categoryId alone says where it belongs; the carried category
     // and the file path stay out of the library.
-    const canvases = records.map(({ category, _file, ...record }): CanvasRecord => {
-      const carried = carriedName(category);
+    const canvases = records.map((record): CanvasRecord => {
+      const carried = carriedName(record.category);
       const byName = carried !== '' ? merged.idByName.get(carried) : undefined;
       const categoryId = byName ?? (record.categoryId && ids.has(record.categoryId) ? record.categoryId : null);
-      return { ...record, categoryId };
+      return libraryRecord(record, categoryId);
     });
     return { canvases, categories };
   }
