@@ -8,6 +8,7 @@ import { CanvasRenderer } from './CanvasRenderer';
 import { buildFixRequest } from './fixRequest';
 import { RENDER_ERROR_HINTS } from './hints';
 import type { RenderMeta } from './renderMeta';
+import { TYPING_PAUSE_MS } from '../utils/typingPause';
 import { SPARE_DELAY_MS } from './useCanvasFrame';
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
@@ -403,6 +404,31 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
       vi.advanceTimersByTime(SPARE_WAIT_MS);
     });
     expect(spareElement()).not.toBeNull();
+  });
+
+  it('loads the spare only once the user has paused typing', () => {
+    vi.useFakeTimers();
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'rendered' });
+    const field = document.body.appendChild(document.createElement('input'));
+    // A search typed right after the canvas showed: a key every 150 ms.
+    for (let key = 0; key < 5; key++) {
+      act(() => {
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        vi.advanceTimersByTime(150);
+      });
+      expect(spareElement()).toBeNull();
+    }
+    act(() => {
+      vi.advanceTimersByTime(TYPING_PAUSE_MS - 150 - 1);
+    });
+    expect(spareElement()).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(spareElement()).not.toBeNull();
+    field.remove();
   });
 
   it('loads no page before it may warm up', () => {

@@ -3,6 +3,7 @@ import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
 import { afterNextPaint } from '../startup/startOrder';
+import { typingPauseLeft } from '../utils/typingPause';
 import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
@@ -85,13 +86,18 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   }, []);
   // The frame page paints with this page: after this page's next paint the canvas is on screen.
   // A canvas shown meanwhile cancels it (`cancelSpare`).
+  // While the user types (a search right after choosing a canvas), the spare waits for a pause:
+  // its load would hold up their keystrokes.
   const scheduleSpare = useCallback(() => {
     cancelSpare();
+    const loadWhenTypingPaused = () => {
+      const wait = typingPauseLeft();
+      if (wait > 0) spareTimer.current = setTimeout(loadWhenTypingPaused, wait);
+      else if (mounted.current) pool()?.ensureSpare();
+    };
     cancelSparePaint.current = afterNextPaint(() => {
       cancelSparePaint.current = null;
-      spareTimer.current = setTimeout(() => {
-        if (mounted.current) pool()?.ensureSpare();
-      }, SPARE_DELAY_MS);
+      spareTimer.current = setTimeout(loadWhenTypingPaused, SPARE_DELAY_MS);
     });
   }, [cancelSpare, pool]);
 
