@@ -6,7 +6,8 @@
 //
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figure is then the library list painted (its first card on
-// screen); with --stored a first start fills browser storage too, so the list can come from there.
+// screen); with --stored a first start fills browser storage too (the canvases then have 3 KB of
+// code, so that the list fits), and the second start takes the list from there.
 //
 // --baseline DIR starts the programs of a second build tree (another commit's build/) in the
 // same rounds, interleaved with this one, and prints its ratios beside: on a shared machine
@@ -30,7 +31,13 @@ const argIndex = process.argv.indexOf('--canvases');
 const canvases = argIndex > 0 ? Number(process.argv[argIndex + 1]) : 0;
 const stored = process.argv.includes('--stored');
 const baselineIndex = process.argv.indexOf('--baseline');
+// The workbench's key for its library list in browser storage.
+const CANVAS_LIST_KEY = 'tovik_canvases_v2';
 const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
+
+// Browser storage holds 5 MB an origin: with --stored the canvases are smaller, so that the
+// list of 1,000 fits and the second start can take it from there.
+const codeBytes = (stored ? 3 : 7) * 1024;
 
 function writeProjects(home, count) {
   const dir = path.join(home, 'Documents', 'ZOQ Apps Projects');
@@ -38,7 +45,7 @@ function writeProjects(home, count) {
   const at = Date.parse('2026-01-01T00:00:00Z');
   for (let i = 0; i < count; i++) {
     let code = `import React, { useState } from 'react';\nexport default function App${i}() {\n`;
-    for (let n = 0; code.length < 7 * 1024; n++) code += `  const [v${n}, setV${n}] = useState(() => ({ label: 'Item ${i}-${n}', total: ${(i * 31 + n) % 997} }));\n`;
+    for (let n = 0; code.length < codeBytes; n++) code += `  const [v${n}, setV${n}] = useState(() => ({ label: 'Item ${i}-${n}', total: ${(i * 31 + n) % 997} }));\n`;
     code += '  return <div>{v0.label}</div>;\n}\n';
     const name = `Canvas ${i}.jsx`;
     const time = new Date(at + i * 1000).toISOString();
@@ -158,6 +165,8 @@ async function start(binary, dirs, listPainted) {
     if (listPainted && stored) {
       // Let the first start's write pass and storage settle before it ends.
       await browser.executeAsync(`const done = arguments[0]; setTimeout(done, 3000);`);
+      const held = await browser.execute(`return (localStorage.getItem('${CANVAS_LIST_KEY}') ?? '').length`);
+      if (held === 0) throw new Error('browser storage holds no library list: a second start would read the folder');
     }
     await browser.deleteSession().catch(() => {});
     return { paint: paint - started, list: list - started };

@@ -4,6 +4,7 @@
 #include "asset_server.hpp"
 #include "regular_file.hpp"
 #include "url.hpp"
+#include "wkg.eager_stream.hpp"
 #include "wkg.engine_impl.hpp"
 #include "worker_pool.hpp"
 
@@ -14,7 +15,7 @@ void finish(WebKitURISchemeRequest* request, Response response) {
   auto* body = new std::string(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  GInputStream* stream = eager_memory_stream_new(bytes);
   WebKitURISchemeResponse* answer =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);

@@ -205,5 +205,9 @@ export function parseProjectFile(text: string, options: { codeLeftOut?: boolean 
 export function readProjectFile(text: string, options: { codeLeftOut?: boolean } = {}): { record: ProjectRecord; fields: Record<string, unknown> } {
   const read = readCanvasFileObject(text, options.codeLeftOut);
   if (read.type === 'error') throw read.reason === 'not-json' ? read.cause : new Error(NOT_A_PROJECT_FILE);
-  return { record: { ...normalizeCanvasRecord(read.value, 'import'), category: carriedCategory(read.value.category) }, fields: read.value };
+  // The fresh record takes the category in place: a copy of every record of a library read at
+  // the start costs more than reading it did.
+  const record = normalizeCanvasRecord(read.value, 'import');
+  record.category = carriedCategory(read.value.category);
+  return { record: record as ProjectRecord, fields: read.value };
 }

@@ -81,6 +81,8 @@ describe('normalizeCanvasRecord', () => {
       { id: '7', name: 'Only.jsx', code: 'c', createdAt: NOW, updatedAt: NOW, source: 'unknown', packaging: defaultPackaging('Only.jsx'), categoryId: null },
     ],
     ['updatedAt falls back to the stored createdAt', { ...good, updatedAt: undefined }, { updatedAt: good.createdAt }],
+    ['a missing createdAt is now, the stored updatedAt stays', { ...good, createdAt: undefined }, { createdAt: NOW, updatedAt: good.updatedAt }],
+    ['a missing id is made from the clock', { ...good, id: undefined }, { id: expect.stringMatching(new RegExp(`^${NOW_MS}-`)) as string, createdAt: good.createdAt }],
     ['null values take the defaults', { ...good, source: null, packaging: null, categoryId: null }, { source: 'unknown', packaging: defaultPackaging('Budget.tsx'), categoryId: null }],
     ['numeric id becomes a string', { ...good, id: 1734260000000 }, { id: '1734260000000' }],
     ['non-text name and code take the defaults', { ...good, name: 42, code: { a: 1 } }, { name: 'Untitled Canvas.jsx', code: '', packaging: good.packaging }],

@@ -90,19 +90,22 @@ export function normalizeCanvasRecord(stored: unknown, fallbackSource: CanvasSou
     throw new TypeError(`a canvas record must be an object, not ${stored === null ? 'null' : Array.isArray(stored) ? 'a list' : typeof stored}`);
   }
   const value = stored;
-  // One clock reading per record, so a record without times gets createdAt equal to updatedAt.
-  const nowMs = Date.now();
-  const now = isoTime(nowMs);
-  const name = typeof value.name === 'string' ? value.name : DEFAULT_CANVAS_NAME;
+  const id = storedCanvasId(value.id);
   const createdAt = storedText(value.createdAt);
+  const updatedAt = storedText(value.updatedAt) ?? createdAt;
+  // One clock reading per record, so a record without times gets createdAt equal to updatedAt;
+  // read only for a record without an id or a creation time (a library read at the start has both).
+  const nowMs = id === null || createdAt === null ? Date.now() : 0;
+  const now = createdAt === null ? isoTime(nowMs) : '';
+  const name = typeof value.name === 'string' ? value.name : DEFAULT_CANVAS_NAME;
   const source = value.source;
   return {
     // Two id-less records must not end up sharing one id: a delete would hit both.
-    id: storedCanvasId(value.id) ?? freshCanvasId(nowMs),
+    id: id ?? freshCanvasId(nowMs),
     name,
     code: typeof value.code === 'string' ? value.code : '',
     createdAt: createdAt ?? now,
-    updatedAt: storedText(value.updatedAt) ?? createdAt ?? now,
+    updatedAt: updatedAt ?? now,
     source: CANVAS_SOURCES.includes(source as CanvasSource) ? (source as CanvasSource) : fallbackSource,
     packaging: normalizePackaging(value.packaging, name),
     categoryId: storedText(value.categoryId),

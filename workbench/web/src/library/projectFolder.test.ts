@@ -7,6 +7,7 @@ import {
   FILES_PER_READ,
   SKIPPED_FILE_MESSAGE,
   categoriesById,
+  listedRecords,
   loadProjectFolder,
   projectFileNames,
   sanitizeFileStem,
@@ -138,6 +139,20 @@ describe('loading', () => {
     } finally {
       warn.mockRestore();
     }
+  });
+
+  it.each([
+    ['written times, by time; equal times in file order', ['2026-01-03T00:00:00.000Z', '2026-01-01T09:00:00.000Z', '2026-01-03T00:00:00.000Z', '2025-12-31T23:59:59.999Z'], ['d', 'b', 'a', 'c']],
+    ['any other text: the whole list by the locale', ['2026-01-03T00:00:00.000Z', 'b 2026', '2026-01-01', 'B 2026'], ['c', 'a', 'b', 'd']],
+  ])('lists the files without code %s', (_why, times, order) => {
+    const entries = times.map((createdAt, i) => {
+      const name = 'abcd'[i];
+      return { name: `${name}.zoqapp`, text: JSON.stringify({ schema: 'quillo-desk/canvas@1', id: String(i), name, createdAt }), error: null };
+    });
+    const records = listedRecords(PROJECTS, entries);
+    expect(records.map((r) => r.name)).toEqual(order);
+    expect(records.map((r) => r.code)).toEqual(['', '', '', '']);
+    expect(records[0]._file).toBe(`${PROJECTS}/${order[0]}.zoqapp`);
   });
 
   it('reads the first of two files with one id, unless a later one is newer', async () => {

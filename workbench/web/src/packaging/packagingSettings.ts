@@ -61,13 +61,15 @@ export function defaultPackaging(name: string): PackagingSettings {
  * name, and a field of the wrong type takes that default's value.
  */
 export function normalizePackaging(value: unknown, canvasName: string): PackagingSettings {
-  const fallback = defaultPackaging(canvasName);
-  if (!isPlainObject(value)) return fallback;
-  const text = (v: unknown, d: string) => (typeof v === 'string' ? v : d);
+  if (!isPlainObject(value)) return defaultPackaging(canvasName);
+  const { appName, windowTitle, bundleId } = value;
+  // Worked out only for a field that needs it: a library read at the start normalises every
+  // canvas's packaging, and nearly all of them are whole.
+  const fallback = typeof appName === 'string' && typeof windowTitle === 'string' && typeof bundleId === 'string' ? null : defaultPackaging(canvasName);
   return {
-    appName: text(value.appName, fallback.appName),
-    windowTitle: text(value.windowTitle, fallback.windowTitle),
-    bundleId: text(value.bundleId, fallback.bundleId),
+    appName: typeof appName === 'string' ? appName : fallback!.appName,
+    windowTitle: typeof windowTitle === 'string' ? windowTitle : fallback!.windowTitle,
+    bundleId: typeof bundleId === 'string' ? bundleId : fallback!.bundleId,
     iconPath: typeof value.iconPath === 'string' ? value.iconPath : null,
   };
 }
