@@ -11,7 +11,11 @@
 // search keystrokes (`--runs` in all, spread over the rounds): every
 // character of a query typed into the search field, each from the key to the next painted frame,
 // for queries matching every canvas, a fifth, one and none, and a pasted query whose every
-// character pair is in every canvas but which none holds (the search index cannot rule any out).
+// character pair is in every canvas but which none holds (the search index cannot rule any out);
+// and a search typed at a typist's pace (a key every 120 ms) right after a click on a card, while
+// the canvas is shown and the next spare frame page may load. A third start of each round types
+// searches at that pace from 1 s after the list for `--type-for` seconds (10), through the folder
+// merge and the first canvas frame page's load that follow the list on a large library.
 //
 // A keystroke is dispatched in the page (the value set, then `input`, as typing does; Esc as a
 // keydown) and split into its phases: script (the event and React's render and commit), style
@@ -44,6 +48,7 @@ const KB = Number(arg('--kb', '7'));
 const STARTS = Number(arg('--starts', '3'));
 const RUNS = Number(arg('--runs', '10'));
 const BASELINE = arg('--baseline', null);
+const TYPE_FOR_S = Number(arg('--type-for', '10'));
 const GOAL_MS = 16;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
@@ -155,14 +160,16 @@ const KEYSTROKE = `(key) => new Promise((resolve) => {
   });
 })`;
 
-// In the page: resolves once 30 frames in a row came at most 20 ms apart.
+// In the page: resolves once 30 frames in a row came at most 20 ms apart, or after 20 s (within
+// the driver's 30 s for one call) on a machine too loaded for that.
 const IDLE = `() => new Promise((resolve) => {
-  let last = performance.now();
+  const begin = performance.now();
+  let last = begin;
   let calm = 0;
   const tick = (now) => {
     calm = now - last < 20 ? calm + 1 : 0;
     last = now;
-    if (calm >= 30) resolve(null);
+    if (calm >= 30 || now - begin > 20000) resolve(null);
     else requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
@@ -221,6 +228,15 @@ const SELECT_HALF_WAY = `async () => {
   return performance.now() - start;
 }`;
 
+// In the page: a click on the `n`th card in view, resolved once the next frame is painted.
+const CHOOSE_CARD = `(n) => new Promise((resolve) => {
+  const card = [...document.querySelectorAll('[data-card-id]')][n];
+  card.querySelector('button').click();
+  requestAnimationFrame(() => setTimeout(() => resolve(card.getAttribute('aria-selected') === 'true')));
+})`;
+const TYPIST_QUERY = [...'budget 12'];
+const TYPIST_PACE_MS = 120;
+
 const quantile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
 const stats = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -273,6 +289,8 @@ for (const build of builds) {
   build.repaintRightAfter = [];
   build.stalls = null;
   build.queries = QUERIES.map(([label]) => ({ label, last: [], all: [] }));
+  build.afterChoice = [];
+  build.throughStart = [];
 }
 const runsPerRound = Math.ceil(RUNS / STARTS);
 
@@ -286,6 +304,20 @@ async function round(build, index) {
     build.listPainted.push(painted);
     await inPage(program.browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, painted);
     build.firstKeys.push(await keystroke(program.browser, 'q'));
+    await program.close();
+
+    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
+    webProcess = webProcessOf(program);
+    const listed = await inPage(program.browser, LIBRARY_PAINTED, COUNT);
+    await inPage(program.browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, listed);
+    const typingEnds = Date.now() + TYPE_FOR_S * 1000;
+    for (let run = index; Date.now() < typingEnds; ) {
+      for (const key of [...TYPIST_QUERY, 'Escape']) {
+        const k = await keystroke(program.browser, key);
+        build.throughStart.push({ ...k, key: key === 'Escape' ? 'Esc' : key, run, label: 'typed through the start' });
+        await inPage(program.browser, `(ms) => new Promise((r) => setTimeout(r, ms))`, Math.max(0, TYPIST_PACE_MS - k.total));
+      }
+    }
     await program.close();
 
     program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
@@ -316,6 +348,17 @@ async function round(build, index) {
       const shown = await inPage(browser, `() => document.querySelector('input[type=search]').value`);
       if (shown !== '') throw new Error(`the search field still holds ${JSON.stringify(shown)}`);
     }
+    for (let r = 0; r < runsPerRound; r++) {
+      const run = index * runsPerRound + r;
+      await inPage(browser, IDLE);
+      if (!(await inPage(browser, CHOOSE_CARD, 1 + (run % 6)))) throw new Error('the clicked card did not become active');
+      for (const key of TYPIST_QUERY) {
+        const k = await keystroke(browser, key);
+        build.afterChoice.push({ ...k, key, run, label: 'typed after a click on a card' });
+        await inPage(browser, `(ms) => new Promise((r) => setTimeout(r, ms))`, Math.max(0, TYPIST_PACE_MS - k.total));
+      }
+      build.afterChoice.push({ ...(await keystroke(browser, 'Escape')), key: 'Esc', run, label: 'typed after a click on a card' });
+    }
   } finally {
     await program?.close();
   }
@@ -341,6 +384,18 @@ function report(build) {
     say(`search keystroke, ${label}: last key ${stats(last.map((k) => k.total))}; ${phases(last)}; every key incl. Esc ${stats(all.map((k) => k.total))}`);
     figures[`every key, ${label.replace(/ \(.*/, '')}`] = median(all.map((k) => k.total));
   }
+  const afterChoice = build.afterChoice.map((k) => k.total);
+  say(`search typed at ${TYPIST_PACE_MS} ms a key right after a click on a card ("${TYPIST_QUERY.join('')}"): every key incl. Esc ${stats(afterChoice)}; ${phases(build.afterChoice)}; keys over 50 ms: ${afterChoice.filter((t) => t > 50).length} of ${afterChoice.length}`);
+  figures['every key, typed after a click on a card'] = median(afterChoice);
+  figures['worst key, typed after a click on a card'] = Math.max(...afterChoice);
+  every.push(...afterChoice);
+  slowest.push(...build.afterChoice);
+  const throughStart = build.throughStart.map((k) => k.total);
+  say(`search typed at ${TYPIST_PACE_MS} ms a key from 1 s after the list for ${TYPE_FOR_S} s ("${TYPIST_QUERY.join('')}", Esc, again): every key ${stats(throughStart)}; ${phases(build.throughStart)}; keys over 50 ms: ${throughStart.filter((t) => t > 50).length} of ${throughStart.length}, over 200 ms: ${throughStart.filter((t) => t > 200).length}`);
+  figures['every key, typed through the start'] = median(throughStart);
+  figures['worst key, typed through the start'] = Math.max(...throughStart);
+  every.push(...throughStart);
+  slowest.push(...build.throughStart);
   slowest.sort((a, b) => b.total - a.total);
   const shownKey = (k) => `${k.key === 'Esc' ? 'Esc' : JSON.stringify(k.key)} of ${k.label.replace(/ \(.*/, '')}, run ${k.run + 1}, field ${JSON.stringify(k.value)}`;
   const described = (k) =>

@@ -8,6 +8,7 @@ import { CanvasRenderer } from './CanvasRenderer';
 import { buildFixRequest } from './fixRequest';
 import { RENDER_ERROR_HINTS } from './hints';
 import type { RenderMeta } from './renderMeta';
+import { SEARCH_PAUSE_MS } from '../utils/searchTyping';
 import { SPARE_DELAY_MS } from './useCanvasFrame';
 
 const FRAME_SRC = 'quillo://canvas/canvas-runtime/index.html';
@@ -403,6 +404,87 @@ describe('CanvasFrame: a frame page of its own for every canvas', () => {
       vi.advanceTimersByTime(SPARE_WAIT_MS);
     });
     expect(spareElement()).not.toBeNull();
+  });
+
+  it('loads the spare only once the user has paused typing a search', () => {
+    vi.useFakeTimers();
+    // Keys typed ahead of the real clock: the tests after this one find the search paused.
+    vi.advanceTimersByTime(60_000);
+    const { frame } = mount('a');
+    frame.post({ type: 'ready' });
+    frame.post({ type: 'rendered' });
+    const field = document.body.appendChild(Object.assign(document.createElement('input'), { type: 'search' }));
+    // A search typed right after the canvas showed: a key every 150 ms.
+    for (let key = 0; key < 5; key++) {
+      act(() => {
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+        vi.advanceTimersByTime(150);
+      });
+      expect(spareElement()).toBeNull();
+    }
+    act(() => {
+      vi.advanceTimersByTime(SEARCH_PAUSE_MS - 150 - 1);
+    });
+    expect(spareElement()).toBeNull();
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    expect(spareElement()).not.toBeNull();
+    field.remove();
+  });
+
+  it('holds the first page back while the user types a search, but not a canvas chosen meanwhile or later', () => {
+    vi.useFakeTimers();
+    // Keys typed ahead of the real clock: the tests after this one find the search paused.
+    vi.advanceTimersByTime(60_000);
+    const field = document.body.appendChild(Object.assign(document.createElement('input'), { type: 'search' }));
+    const typeKey = () => field.dispatchEvent(new Event('input', { bubbles: true }));
+    typeKey();
+    const view = render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    expect(framePages()).toHaveLength(0);
+    act(() => {
+      vi.advanceTimersByTime(SEARCH_PAUSE_MS - 100);
+      typeKey();
+      vi.advanceTimersByTime(SEARCH_PAUSE_MS - 1);
+    });
+    expect(framePages()).toHaveLength(0);
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
+    const firstElement = frameElement();
+    const first = fakeFrame(firstElement);
+    first.post({ type: 'ready' });
+    expect(first.renders()).toEqual([{ type: 'render', code: 'a', kind: 'component', storageKey: META.id }]);
+    // A canvas chosen later is shown at once, typing or not.
+    typeKey();
+    view.rerender(<CanvasFrame code="b" meta={{ ...META, id: 'b' }} frameSrc={FRAME_SRC} />);
+    expect(firstElement.isConnected).toBe(false);
+    expect(frameElement().getAttribute('src')).toBe(FRAME_SRC);
+    field.remove();
+  });
+
+  it('shows a canvas chosen while the first page is held back at once', () => {
+    vi.useFakeTimers();
+    // Keys typed ahead of the real clock: the tests after this one find the search paused.
+    vi.advanceTimersByTime(60_000);
+    const field = document.body.appendChild(Object.assign(document.createElement('input'), { type: 'search' }));
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    const view = render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    expect(framePages()).toHaveLength(0);
+    // A click on a search result, right after the last key.
+    view.rerender(<CanvasFrame code="b" meta={{ ...META, id: 'b' }} frameSrc={FRAME_SRC} />);
+    const shown = fakeFrame();
+    shown.post({ type: 'ready' });
+    expect(shown.renders()).toEqual([{ type: 'render', code: 'b', kind: 'component', storageKey: 'b' }]);
+    field.remove();
+  });
+
+  it('holds no page back for typing outside a search field (the editor, then Run App)', () => {
+    const area = document.body.appendChild(document.createElement('textarea'));
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+    render(<CanvasFrame code="a" meta={META} frameSrc={FRAME_SRC} />);
+    expect(framePages()).toHaveLength(1);
+    area.remove();
   });
 
   it('loads no page before it may warm up', () => {

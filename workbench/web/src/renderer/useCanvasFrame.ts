@@ -3,6 +3,7 @@ import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { postToFrame, readFrameToHostMessage } from '@quillo/common/frame/protocol';
 import { appendLoadLog } from '../loadLog';
 import { afterNextPaint } from '../startup/startOrder';
+import { searchPauseLeft } from '../utils/searchTyping';
 import { canvasCompilerFor, precompileCanvas } from './canvasCompiler';
 import { buildFixRequest } from './fixRequest';
 import { FramePool, type FrameSlot } from './framePool';
@@ -70,6 +71,11 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   const spareTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const cancelSparePaint = useRef<(() => void) | null>(null);
   const mounted = useRef(false);
+  // Until the first page is asked for, a search being typed holds it back for the canvas it
+  // was first held for (below); the retry renders again.
+  const firstPageAsked = useRef(false);
+  const heldFor = useRef<{ id: string | undefined } | null>(null);
+  const [typingRetry, setTypingRetry] = useState(0);
 
   // The pool lives as long as the holder element; a new address is handed over by an effect.
   const firstSrc = useRef(frameSrc);
@@ -85,13 +91,18 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
   }, []);
   // The frame page paints with this page: after this page's next paint the canvas is on screen.
   // A canvas shown meanwhile cancels it (`cancelSpare`).
+  // While the user types (a search right after choosing a canvas), the spare waits for a pause:
+  // its load would hold up their keystrokes.
   const scheduleSpare = useCallback(() => {
     cancelSpare();
+    const loadWhenTypingPaused = () => {
+      const wait = searchPauseLeft();
+      if (wait > 0) spareTimer.current = setTimeout(loadWhenTypingPaused, wait);
+      else if (mounted.current) pool()?.ensureSpare();
+    };
     cancelSparePaint.current = afterNextPaint(() => {
       cancelSparePaint.current = null;
-      spareTimer.current = setTimeout(() => {
-        if (mounted.current) pool()?.ensureSpare();
-      }, SPARE_DELAY_MS);
+      spareTimer.current = setTimeout(loadWhenTypingPaused, SPARE_DELAY_MS);
     });
   }, [cancelSpare, pool]);
 
@@ -213,6 +224,8 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     setCopied(false);
     clearTimeout(copiedTimer.current);
     if (hidden || stopped) {
+      // Nothing shown at the start: the canvas shown next is one the user asked for.
+      firstPageAsked.current = true;
       if (frames.visible && !stopped) clearRenderMark();
       frames.retire();
       setReady(false);
@@ -221,6 +234,19 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
     }
     // A spare asked for while nothing was shown would load during this render.
     cancelSpare();
+    // The first page waits while the user types a search: the canvas the start shows is not one
+    // they wait for, and over a large library it comes when the folder is merged, often in the
+    // middle of a search, whose keystrokes its load would hold up for a second. A canvas chosen
+    // meanwhile is shown at once.
+    const held = heldFor.current === null || heldFor.current.id === canvasId;
+    const typing = !firstPageAsked.current && held ? searchPauseLeft() : 0;
+    if (typing > 0) {
+      heldFor.current = { id: canvasId };
+      precompile(asText(code));
+      const retry = setTimeout(() => setTypingRetry((n) => n + 1), typing);
+      return () => clearTimeout(retry);
+    }
+    firstPageAsked.current = true;
     const { slot, swapped } = frames.frameFor(canvasId);
     if (swapped) setReady(slot.ready);
     const text = asText(code);
@@ -231,7 +257,7 @@ export function useCanvasFrame({ code, meta, frameSrc, hidden = false, warm = tr
       slot.held = text;
       precompile(text);
     }
-  }, [code, canvasId, hidden, stopped, warm, frameSrc, pool, scheduleSpare, cancelSpare, send, compiler, precompile]);
+  }, [code, canvasId, hidden, stopped, warm, frameSrc, typingRetry, pool, scheduleSpare, cancelSpare, send, compiler, precompile]);
 
   const copyFixRequest = useCallback(async () => {
     try {
