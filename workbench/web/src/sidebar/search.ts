@@ -1,5 +1,6 @@
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
+import { cardTimeFormat } from './cardTime';
 import { compileQuery, textMatches } from './searchIndex';
 
 type Searchable = Pick<CanvasRecord, 'name' | 'code' | 'categoryId'>;
@@ -52,13 +53,9 @@ export function deleteNeighbour<T extends { id: string }>(matching: readonly T[]
   return matching[index + 1] ?? matching[index - 1] ?? null;
 }
 
-// One formatter for every card: making one per call costs more than the rest of a card.
-let cardTimeFormat: Intl.DateTimeFormat | null = null;
-
 /** The card's second line: source and the local update time ("unknown" without one). */
 export function cardMetaLine(source: string, updatedAt: string | null | undefined): string {
   const time = updatedAt ? new Date(updatedAt) : null;
-  cardTimeFormat ??= new Intl.DateTimeFormat(undefined, { month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit' });
-  const shown = time && !Number.isNaN(time.getTime()) ? cardTimeFormat.format(time) : 'unknown';
+  const shown = time && !Number.isNaN(time.getTime()) ? cardTimeFormat().format(time) : 'unknown';
   return `${source} · ${shown}`;
 }

@@ -6,6 +6,7 @@
  */
 import { storedCanvasListEmpty } from '../library/canvasStorage';
 import { readProjectsFolderList, type ProjectsFolderList } from '../library/projectFolder';
+import { cardTimeFormat } from '../sidebar/cardTime';
 
 export interface EarlyFolderRead {
   read: Promise<ProjectsFolderList | null>;
@@ -22,6 +23,9 @@ export function startEarlyFolderRead(): void {
   const read = readProjectsFolderList();
   void read.then((list) => {
     answer = { list };
+    // The cards' time format, made while the page's own code may still be on its way: made by
+    // the first card instead, it would be the first render's.
+    if (list && list.records.length > 0) cardTimeFormat();
   });
   early = { read, settled: () => answer };
 }
