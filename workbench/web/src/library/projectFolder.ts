@@ -312,15 +312,16 @@ export interface LoadedProjects {
 /** A creation time as the program writes it; of two such texts the earlier sorts first as plain text. */
 const WRITTEN_TIME = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/;
 
-const byTimeText = (a: ProjectRecord, b: ProjectRecord) => (a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0);
-const byTimeLocale = (a: ProjectRecord, b: ProjectRecord) => a.createdAt.localeCompare(b.createdAt);
+type Created = { createdAt: string };
+const byTimeText = (a: Created, b: Created) => (a.createdAt < b.createdAt ? -1 : a.createdAt > b.createdAt ? 1 : 0);
+const byTimeLocale = (a: Created, b: Created) => a.createdAt.localeCompare(b.createdAt);
 
 /**
  * Sorts `records` in place by creation time; equal times keep their order (the sort is stable).
  * Times all written alike compare as plain text, in the order the locale gives them too, at a
  * fraction of its cost; a library with any other text sorts wholly by the locale.
  */
-function byCreationTime(records: ProjectRecord[]): ProjectRecord[] {
+export function byCreationTime<T extends Created>(records: T[]): T[] {
   return records.sort(records.every((record) => WRITTEN_TIME.test(record.createdAt)) ? byTimeText : byTimeLocale);
 }
 

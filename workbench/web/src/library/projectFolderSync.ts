@@ -12,6 +12,7 @@ import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
 import { inSlices } from '../utils/inSlices';
 import {
+  byCreationTime,
   categoriesById,
   loadProjectFolder,
   readFileContent,
@@ -95,13 +96,6 @@ function carriedName(category: ProjectRecord['category']): string {
 function libraryRecord(record: ProjectRecord, categoryId: string | null): CanvasRecord {
   const { id, name, code, createdAt, updatedAt, source, packaging } = record;
   return { id, name, code, createdAt, updatedAt, source, packaging, categoryId };
-}
-
-function sortedByCreation<T extends { createdAt: string }>(records: T[]): T[] {
-  return records
-    .map((record, index) => ({ record, index }))
-    .sort((a, b) => a.record.createdAt.localeCompare(b.record.createdAt) || a.index - b.index)
-    .map(({ record }) => record);
 }
 
 export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync {
@@ -232,7 +226,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     for (const id of journal.deleted) if (!folderKnown.has(id)) journal.deleted.delete(id);
     saveJournal();
     const activeId = library.activeId ?? canvases[0]?.id ?? null;
-    apply({ canvases: sortedByCreation(canvases), categories, activeId });
+    apply({ canvases: byCreationTime(canvases), categories, activeId });
     await learnContents(taken);
     await loaded.leftoversRemoved;
     allowed = true;
