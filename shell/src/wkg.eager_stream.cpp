@@ -31,7 +31,9 @@ void eager_read_result_finalize(GObject* object) {
   G_OBJECT_CLASS(eager_read_result_parent_class)->finalize(object);
 }
 
-void eager_read_result_class_init(EagerReadResultClass* klass) { G_OBJECT_CLASS(klass)->finalize = eager_read_result_finalize; }
+void eager_read_result_class_init(EagerReadResultClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = eager_read_result_finalize;
+}
 void eager_read_result_init(EagerReadResult*) {}
 
 void eager_read_result_iface_init(GAsyncResultIface* iface) {

@@ -17,7 +17,8 @@ struct PieceReader {
   GCancellable* cancellable = nullptr;
 
   void next(GInputStream* stream) {
-    g_input_stream_read_async(stream, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT, cancellable, &PieceReader::read, this);
+    g_input_stream_read_async(stream, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT, cancellable, &PieceReader::read,
+                              this);
   }
 
   static void read(GObject* source, GAsyncResult* result, gpointer data) {
