@@ -3,6 +3,7 @@ import cn from 'classnames';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { trackEvent } from '../analytics/analytics';
 import type { CanvasRecord } from '../library/canvasRecord';
+import { useLibraryPainted } from '../startup/startOrder';
 import type { CanvasStore } from '../store/useCanvasStore';
 import { FOCUS_RING } from '../ui/focusRing';
 import { InlineNameField } from '../ui/InlineNameField';
@@ -43,6 +44,9 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   const offsets = useMemo(() => rowOffsets(rows, sidebar.colourRowId), [rows, sidebar.colourRowId]);
   // The list is never taller than the window: rows for that height cover it before it is measured.
   const [view, setView] = useState(() => ({ top: 0, height: window.innerHeight || 800 }));
+  // The rows just out of sight, which keep a scroll from showing a gap, wait until the list is
+  // painted: the start's first frame lays out and paints only the rows in view.
+  const overscan = useLibraryPainted() ? undefined : 0;
 
   // The latest values for the stable handlers the memoised cards receive.
   const latest = useRef({ store, sidebar, matching, rows, offsets, onEdit });
@@ -277,7 +281,7 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
   } else {
     // Only the rows in view are mounted, each placed at its offset: a keystroke builds no card
     // out of sight, whatever the number of matches.
-    const [first, last] = visibleRange(offsets, view.top, view.height);
+    const [first, last] = visibleRange(offsets, view.top, view.height, overscan);
     list = (
       <div style={{ height: offsets[rows.length], position: 'relative' }}>
         {rows.slice(first, last).map((row, i) => (
