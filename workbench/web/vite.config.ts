@@ -1,5 +1,6 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
+import { listReadScript } from './src/startup/listReadScript';
 
 /**
  * The page's root module and the modules it and the entry import are fetched along with the
@@ -39,8 +40,19 @@ function preloadRootModule(): Plugin {
   };
 }
 
+/**
+ * The list read's script (`startup/listReadScript.ts`) inline at the head of the page, first: a
+ * classic script after the style sheet would wait for it.
+ */
+function startListRead(): Plugin {
+  return {
+    name: 'quillo-start-list-read',
+    transformIndexHtml: () => [{ tag: 'script', children: listReadScript(), injectTo: 'head-prepend' }],
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), preloadRootModule()],
+  plugins: [react(), preloadRootModule(), startListRead()],
   base: '/',
   build: {
     emptyOutDir: true,

@@ -10,6 +10,7 @@
 import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
+import { LIST_READ_ARGS, type StartedListRead } from '../startup/listReadScript';
 import {
   CANVAS_FILE_EXTENSIONS,
   CANVAS_FILE_SCHEMA,
@@ -278,13 +279,15 @@ export interface ProjectsFolderList {
  * answer arrives, while the page may still be loading its own code. Creates nothing: a folder
  * that cannot be read gives null, and the full read finds out why.
  */
-export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs): Promise<ProjectsFolderList | null> {
+export async function readProjectsFolderList(ops: ProjectFs = shellProjectFs, started?: StartedListRead): Promise<ProjectsFolderList | null> {
   try {
     // The files by a path under the documents folder, asked for first and with the arguments of
     // the read the program starts as it starts (see the workbench's page-API setup), so the
-    // shell answers with that read; the folder's own path comes meanwhile.
-    const entries = ops.readTextFiles(PROJECTS_FOLDER_NAME, [...CANVAS_FILE_EXTENSIONS], MAX_PROJECT_FILE_BYTES, { omitFields: ['code'], baseDir: 'document' });
-    const [documents, files] = await Promise.all([ops.documentDir(), entries]);
+    // shell answers with that read; the folder's own path comes meanwhile. The page's head
+    // script may have sent both calls already.
+    const { path, extensions, maxBytes, omitFields, baseDir } = LIST_READ_ARGS;
+    const entries = started?.files ?? ops.readTextFiles(path, [...extensions], maxBytes, { omitFields: [...omitFields], baseDir });
+    const [documents, files] = await Promise.all([started?.documentDir ?? ops.documentDir(), entries]);
     const folder = entryPath(documents, PROJECTS_FOLDER_NAME);
     return { folder, records: listedRecords(folder, files) };
   } catch {

@@ -7,6 +7,7 @@
 import { storedCanvasListEmpty } from '../library/canvasStorage';
 import { readProjectsFolderList, type ProjectsFolderList } from '../library/projectFolder';
 import { cardTimeFormat } from '../sidebar/cardTime';
+import { takeStartedListRead } from './listReadScript';
 
 export interface EarlyFolderRead {
   read: Promise<ProjectsFolderList | null>;
@@ -16,11 +17,15 @@ export interface EarlyFolderRead {
 
 let early: EarlyFolderRead | null = null;
 
-/** Starts the read once per page, when browser storage holds no list to show instead. */
+/**
+ * Starts the read once per page, when browser storage holds no list to show instead; takes the
+ * calls the page's head script started, when it did.
+ */
 export function startEarlyFolderRead(): void {
+  const started = takeStartedListRead();
   if (early || !storedCanvasListEmpty()) return;
   let answer: { list: ProjectsFolderList | null } | null = null;
-  const read = readProjectsFolderList();
+  const read = readProjectsFolderList(undefined, started);
   void read.then((list) => {
     answer = { list };
     // The cards' time format, made while the page's own code may still be on its way: made by
