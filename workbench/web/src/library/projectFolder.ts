@@ -156,6 +156,8 @@ export interface ReadFolderOptions {
    * newer; others (those of an earlier folder) always win.
    */
   replaceable?: Set<string>;
+  /** Given the records of each batch of files as it is read (a copy that lost to another included). */
+  onRead?: (records: readonly ProjectRecord[]) => void;
 }
 
 /** A canvas file as read: the id of its record and the fields its text parsed into. */
@@ -187,6 +189,7 @@ function addFolderRecords(
   map: Map<string, ProjectRecord>,
   options: ReadFolderOptions & { codeLeftOut?: boolean },
 ): void {
+  const read: ProjectRecord[] = [];
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -207,9 +210,11 @@ function addFolderRecords(
     if (held && !(options.replaceable?.has(record.id) && record.updatedAt > held.updatedAt)) continue;
     record._file = entryPath(folder, name);
     map.set(record.id, record);
+    read.push(record);
     options.replaceable?.add(record.id);
     options.files?.set(name, { id: record.id, fields });
   }
+  if (read.length > 0) options.onRead?.(read);
 }
 
 /**
@@ -332,7 +337,7 @@ export function byCreationTime<T extends Created>(records: T[]): T[] {
  * would bring back canvases deleted since. Fails only when the projects folder cannot be
  * found, created or read.
  */
-export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
+export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, onRead?: ReadFolderOptions['onRead']): Promise<LoadedProjects> {
   const { folder, existed, names } = await listProjectsFolder(ops);
   // Temporary files never end in a canvas extension: they go while the files are read, off
   // the way to the list.
@@ -346,12 +351,12 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promis
   const files = new Map<string, ReadFile>();
   // Of two copies of one canvas with equal times the first by name counts.
   const canvasNames = names.filter((name) => isCanvasFileName(name)).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  await readNamedFiles(ops, folder, canvasNames, map, { files, replaceable: new Set() });
+  await readNamedFiles(ops, folder, canvasNames, map, { files, replaceable: new Set(), onRead });
 
   if (!existed) {
     try {
       const legacy = await legacyProjectsFolder(ops);
-      if (legacy !== folder && (await ops.exists(legacy))) await readProjectFolder(legacy, map, { ops, replaceable: new Set() });
+      if (legacy !== folder && (await ops.exists(legacy))) await readProjectFolder(legacy, map, { ops, replaceable: new Set(), onRead });
     } catch {
       // The earlier folder is a bonus; nothing about it may stop the start.
     }

@@ -43,6 +43,8 @@ export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
+  /** Given the folder's records as the start-up read parses them, ahead of the merge. */
+  onRead?: (records: readonly ProjectRecord[]) => void;
 }
 
 export interface ProjectSync {
@@ -174,7 +176,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
     let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
     try {
-      loaded = await loadProjectFolder(ops);
+      loaded = await loadProjectFolder(ops, options.onRead);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
       // The folder's state is unknown: the library as shown is what the next start must keep.
