@@ -8,6 +8,7 @@
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
 import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
+import { pacer } from '../utils/inSlices';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import {
@@ -92,6 +93,8 @@ const UNSAFE_FILE_CHARACTERS = /[<>:/\\|?*"\u0000-\u001f]/g;
 const MAX_STEM_BYTES = 200;
 
 function capUtf8(text: string, maxBytes: number): string {
+  // No code unit takes more than three bytes.
+  if (text.length * 3 <= maxBytes) return text;
   const encoder = new TextEncoder();
   if (encoder.encode(text).length <= maxBytes) return text;
   let out = '';
@@ -115,18 +118,39 @@ export function sanitizeFileStem(name: string | null | undefined): string {
   return stem === '' ? 'project' : stem;
 }
 
+// The stems of the names seen: every write pass names every canvas of the library again.
+const stems = new Map<string, string>();
+const MAX_STEMS = 100_000;
+
+function stemOf(name: string): string {
+  let stem = stems.get(name);
+  if (stem === undefined) {
+    stem = sanitizeFileStem(name);
+    if (stems.size >= MAX_STEMS) stems.clear();
+    stems.set(name, stem);
+  }
+  return stem;
+}
+
+/** Gives records their file names one by one, in library order; names are unique without regard to case. */
+class FileNamer {
+  readonly names = new Map<string, string>();
+  private readonly taken = new Set<string>();
+
+  add(record: Pick<CanvasRecord, 'id' | 'name'>): void {
+    const stem = typeof record.name === 'string' ? stemOf(record.name) : sanitizeFileStem(record.name);
+    let candidate = stem + SHARE_FILE_EXTENSION;
+    for (let n = 2; this.taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
+    this.taken.add(candidate.toLowerCase());
+    this.names.set(record.id, candidate);
+  }
+}
+
 /** File names in library order; names are unique without regard to case. */
 export function projectFileNames(records: readonly Pick<CanvasRecord, 'id' | 'name'>[]): Map<string, string> {
-  const names = new Map<string, string>();
-  const taken = new Set<string>();
-  for (const record of records) {
-    const stem = sanitizeFileStem(record.name);
-    let candidate = stem + SHARE_FILE_EXTENSION;
-    for (let n = 2; taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
-    taken.add(candidate.toLowerCase());
-    names.set(record.id, candidate);
-  }
-  return names;
+  const namer = new FileNamer();
+  for (const record of records) namer.add(record);
+  return namer.names;
 }
 
 // File content
@@ -501,11 +525,20 @@ export async function saveProjects(
   const now = options.now ?? new Date().toISOString();
 
   const folder = await ensureProjectsFolder(ops);
-  const names = projectFileNames(records);
+  // A pass over a large library whose files are mostly in step writes little: its own steps
+  // would otherwise run as one long task of the page.
+  const pace = pacer();
+  const namer = new FileNamer();
+  for (const record of records) {
+    namer.add(record);
+    await pace();
+  }
+  const { names } = namer;
   const claimed = new Set([...names.values()].map(fold));
   const result: SaveResult = { known: new Map(), written: new Set(), removed: new Set(), failures: [] };
 
   for (const record of records) {
+    await pace();
     const name = names.get(record.id)!;
     const old = known.get(record.id);
     const category = projectFileCategory(record, byId);
@@ -530,6 +563,7 @@ export async function saveProjects(
   const ids = new Set(records.map((record) => record.id));
   for (const [id, old] of known) {
     if (ids.has(id)) continue;
+    await pace();
     if (claimed.has(fold(old))) {
       // That name now belongs to a record of the library.
       result.removed.add(id);

@@ -39,3 +39,17 @@ export function inSlices<T>(items: Iterable<T>, each: (item: T) => void, sliceMs
     yieldToPage(slice);
   });
 }
+
+/**
+ * For long work written as one async function: `await pace()` between its steps yields to the
+ * page once `sliceMs` milliseconds have passed since the last turn it gave, and costs nothing
+ * otherwise.
+ */
+export function pacer(sliceMs = 6): () => Promise<void> {
+  let end = performance.now() + sliceMs;
+  return async () => {
+    if (performance.now() < end) return;
+    await new Promise<void>((resolve) => yieldToPage(resolve));
+    end = performance.now() + sliceMs;
+  };
+}
