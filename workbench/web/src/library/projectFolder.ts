@@ -8,7 +8,7 @@
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
 import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
-import { pacer } from '../utils/inSlices';
+import { pacer, pageTurn } from '../utils/inSlices';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import {
@@ -385,6 +385,8 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, onRead?
       // The earlier folder is a bonus; nothing about it may stop the start.
     }
   }
+  // The last batch's parse had a task of its own; so has the sort.
+  await pageTurn();
   return { folder, records: byCreationTime([...map.values()]), files, leftoversRemoved };
 }
 

@@ -107,6 +107,27 @@ describe('the start-up merge', () => {
     expect(batches.length).toBeGreaterThan(1);
   });
 
+  it('merges with the library as it is when the merged list is handed over, not as it was when the merge began', async () => {
+    shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx'), { name: 'Games', tint: 'teal' }));
+    shell.writeFile(`${PROJECTS}/two.zoqapp`, fileOf(record('2', 'two.jsx')));
+    const sync = createProjectSync();
+    const before = DEFAULT_CATEGORIES.map((c) => ({ ...c }));
+    const games = { id: 'mine', name: 'games', tint: 'sky' as const };
+    const snapshots = [
+      { canvases: [], categories: before, activeId: null },
+      { canvases: [], categories: [...before, games], activeId: null },
+    ];
+    let asked = 0;
+    let applied: LibrarySnapshot | null = null;
+    await sync.start(
+      () => snapshots[Math.min(asked++, 1)],
+      (merged) => (applied = merged),
+    );
+    expect(asked).toBeGreaterThan(1);
+    expect(applied!.categories).toEqual([...before, games]);
+    expect(applied!.canvases.map((c) => c.categoryId)).toEqual(['mine', null]);
+  });
+
   it('keeps the category list when nothing was added, and makes the first canvas active when none was', async () => {
     shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx'), { name: 'Fun', tint: 'blush' }));
     const lib = new Library(createProjectSync());

@@ -15,6 +15,11 @@ export function yieldToPage(next: () => void): void {
   channel.port2.postMessage(null);
 }
 
+/** Resolves once other tasks of the page waiting meanwhile have had their turn. */
+export function pageTurn(): Promise<void> {
+  return new Promise((resolve) => yieldToPage(resolve));
+}
+
 /**
  * Runs `each` over `items` in slices of about `sliceMs` milliseconds, each slice a task of its
  * own, so keystrokes and frames get their turn between them. Resolves after the last item.
@@ -49,7 +54,7 @@ export function pacer(sliceMs = 6): () => Promise<void> {
   let end = performance.now() + sliceMs;
   return async () => {
     if (performance.now() < end) return;
-    await new Promise<void>((resolve) => yieldToPage(resolve));
+    await pageTurn();
     end = performance.now() + sliceMs;
   };
 }
