@@ -29,9 +29,10 @@ export function EditorDialog({ store, editor }: EditorDialogProps) {
 
   const editing = editor.editingId !== null;
   const blank = store.editCode.trim() === '';
-  usePrecompile(store.editCode, store.codeToSave);
+  const precompileEdit = usePrecompile(store.editCode, store.codeToSave);
 
   const setText = (text: string) => {
+    precompileEdit(text);
     store.setEditCode(text);
     if (store.draftRestored) store.dismissDraftRestored();
   };

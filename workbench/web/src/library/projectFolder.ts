@@ -8,6 +8,7 @@
  * not change (apart from `sharedAt`) is not written again, so a pass costs the changed canvases.
  */
 import { fs, path as shellPath, type DirEntry, type FsOptions, type TextFileEntry } from '@quillo/common/pageApi/index';
+import { pacer, pageTurn } from '../utils/inSlices';
 import type { CanvasRecord } from './canvasRecord';
 import type { Category } from './categories';
 import { LIST_READ_ARGS, type StartedListRead } from '../startup/listReadScript';
@@ -93,6 +94,8 @@ const UNSAFE_FILE_CHARACTERS = /[<>:/\\|?*"\u0000-\u001f]/g;
 const MAX_STEM_BYTES = 200;
 
 function capUtf8(text: string, maxBytes: number): string {
+  // No code unit takes more than three bytes.
+  if (text.length * 3 <= maxBytes) return text;
   const encoder = new TextEncoder();
   if (encoder.encode(text).length <= maxBytes) return text;
   let out = '';
@@ -116,18 +119,39 @@ export function sanitizeFileStem(name: string | null | undefined): string {
   return stem === '' ? 'project' : stem;
 }
 
+// The stems of the names seen: every write pass names every canvas of the library again.
+const stems = new Map<string, string>();
+const MAX_STEMS = 100_000;
+
+function stemOf(name: string): string {
+  let stem = stems.get(name);
+  if (stem === undefined) {
+    stem = sanitizeFileStem(name);
+    if (stems.size >= MAX_STEMS) stems.clear();
+    stems.set(name, stem);
+  }
+  return stem;
+}
+
+/** Gives records their file names one by one, in library order; names are unique without regard to case. */
+class FileNamer {
+  readonly names = new Map<string, string>();
+  private readonly taken = new Set<string>();
+
+  add(record: Pick<CanvasRecord, 'id' | 'name'>): void {
+    const stem = typeof record.name === 'string' ? stemOf(record.name) : sanitizeFileStem(record.name);
+    let candidate = stem + SHARE_FILE_EXTENSION;
+    for (let n = 2; this.taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
+    this.taken.add(candidate.toLowerCase());
+    this.names.set(record.id, candidate);
+  }
+}
+
 /** File names in library order; names are unique without regard to case. */
 export function projectFileNames(records: readonly Pick<CanvasRecord, 'id' | 'name'>[]): Map<string, string> {
-  const names = new Map<string, string>();
-  const taken = new Set<string>();
-  for (const record of records) {
-    const stem = sanitizeFileStem(record.name);
-    let candidate = stem + SHARE_FILE_EXTENSION;
-    for (let n = 2; taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
-    taken.add(candidate.toLowerCase());
-    names.set(record.id, candidate);
-  }
-  return names;
+  const namer = new FileNamer();
+  for (const record of records) namer.add(record);
+  return namer.names;
 }
 
 // File content
@@ -157,6 +181,8 @@ export interface ReadFolderOptions {
    * newer; others (those of an earlier folder) always win.
    */
   replaceable?: Set<string>;
+  /** Given the records of each batch of files as it is read (a copy that lost to another included). */
+  onRead?: (records: readonly ProjectRecord[]) => void;
 }
 
 /** A canvas file as read: the id of its record and the fields its text parsed into. */
@@ -188,6 +214,7 @@ function addFolderRecords(
   map: Map<string, ProjectRecord>,
   options: ReadFolderOptions & { codeLeftOut?: boolean },
 ): void {
+  const read: ProjectRecord[] = [];
   for (const entry of entries) {
     const name = entry?.name;
     if (typeof name !== 'string' || !isCanvasFileName(name)) continue;
@@ -208,9 +235,11 @@ function addFolderRecords(
     if (held && !(options.replaceable?.has(record.id) && record.updatedAt > held.updatedAt)) continue;
     record._file = entryPath(folder, name);
     map.set(record.id, record);
+    read.push(record);
     options.replaceable?.add(record.id);
     options.files?.set(name, { id: record.id, fields });
   }
+  if (read.length > 0) options.onRead?.(read);
 }
 
 /**
@@ -335,7 +364,7 @@ export function byCreationTime<T extends Created>(records: T[]): T[] {
  * would bring back canvases deleted since. Fails only when the projects folder cannot be
  * found, created or read.
  */
-export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promise<LoadedProjects> {
+export async function loadProjectFolder(ops: ProjectFs = shellProjectFs, onRead?: ReadFolderOptions['onRead']): Promise<LoadedProjects> {
   const { folder, existed, names } = await listProjectsFolder(ops);
   // Temporary files never end in a canvas extension: they go while the files are read, off
   // the way to the list.
@@ -349,16 +378,18 @@ export async function loadProjectFolder(ops: ProjectFs = shellProjectFs): Promis
   const files = new Map<string, ReadFile>();
   // Of two copies of one canvas with equal times the first by name counts.
   const canvasNames = names.filter((name) => isCanvasFileName(name)).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  await readNamedFiles(ops, folder, canvasNames, map, { files, replaceable: new Set() });
+  await readNamedFiles(ops, folder, canvasNames, map, { files, replaceable: new Set(), onRead });
 
   if (!existed) {
     try {
       const legacy = await legacyProjectsFolder(ops);
-      if (legacy !== folder && (await ops.exists(legacy))) await readProjectFolder(legacy, map, { ops, replaceable: new Set() });
+      if (legacy !== folder && (await ops.exists(legacy))) await readProjectFolder(legacy, map, { ops, replaceable: new Set(), onRead });
     } catch {
       // The earlier folder is a bonus; nothing about it may stop the start.
     }
   }
+  // The last batch's parse had a task of its own; so has the sort.
+  await pageTurn();
   return { folder, records: byCreationTime([...map.values()]), files, leftoversRemoved };
 }
 
@@ -499,11 +530,20 @@ export async function saveProjects(
   const now = options.now ?? new Date().toISOString();
 
   const folder = await ensureProjectsFolder(ops);
-  const names = projectFileNames(records);
+  // A pass over a large library whose files are mostly in step writes little: its own steps
+  // would otherwise run as one long task of the page.
+  const pace = pacer();
+  const namer = new FileNamer();
+  for (const record of records) {
+    namer.add(record);
+    await pace();
+  }
+  const { names } = namer;
   const claimed = new Set([...names.values()].map(fold));
   const result: SaveResult = { known: new Map(), written: new Set(), removed: new Set(), failures: [] };
 
   for (const record of records) {
+    await pace();
     const name = names.get(record.id)!;
     const old = known.get(record.id);
     const category = projectFileCategory(record, byId);
@@ -528,6 +568,7 @@ export async function saveProjects(
   const ids = new Set(records.map((record) => record.id));
   for (const [id, old] of known) {
     if (ids.has(id)) continue;
+    await pace();
     if (claimed.has(fold(old))) {
       // That name now belongs to a record of the library.
       result.removed.add(id);

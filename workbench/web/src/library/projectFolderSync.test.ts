@@ -96,6 +96,38 @@ describe('the start-up merge', () => {
     expect(merged.activeId).toBe('9');
   });
 
+  it('hands the records read to `onRead`, batch by batch, before the merged library is applied', async () => {
+    const ids = Array.from({ length: 30 }, (_, i) => String(i + 1));
+    for (const id of ids) shell.writeFile(`${PROJECTS}/c${id}.zoqapp`, fileOf(record(id, `c${id}.jsx`)));
+    const batches: string[][] = [];
+    const lib = new Library(createProjectSync({ onRead: (records) => batches.push(records.map((r) => r.id)) }));
+    const apply = vi.fn(() => expect(batches.flat().sort()).toEqual([...ids].sort()));
+    await lib.sync.start(() => lib.snapshot, apply);
+    expect(apply).toHaveBeenCalledTimes(1);
+    expect(batches.length).toBeGreaterThan(1);
+  });
+
+  it('merges with the library as it is when the merged list is handed over, not as it was when the merge began', async () => {
+    shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx'), { name: 'Games', tint: 'teal' }));
+    shell.writeFile(`${PROJECTS}/two.zoqapp`, fileOf(record('2', 'two.jsx')));
+    const sync = createProjectSync();
+    const before = DEFAULT_CATEGORIES.map((c) => ({ ...c }));
+    const games = { id: 'mine', name: 'games', tint: 'sky' as const };
+    const snapshots = [
+      { canvases: [], categories: before, activeId: null },
+      { canvases: [], categories: [...before, games], activeId: null },
+    ];
+    let asked = 0;
+    let applied: LibrarySnapshot | null = null;
+    await sync.start(
+      () => snapshots[Math.min(asked++, 1)],
+      (merged) => (applied = merged),
+    );
+    expect(asked).toBeGreaterThan(1);
+    expect(applied!.categories).toEqual([...before, games]);
+    expect(applied!.canvases.map((c) => c.categoryId)).toEqual(['mine', null]);
+  });
+
   it('keeps the category list when nothing was added, and makes the first canvas active when none was', async () => {
     shell.writeFile(`${PROJECTS}/one.zoqapp`, fileOf(record('1', 'one.jsx'), { name: 'Fun', tint: 'blush' }));
     const lib = new Library(createProjectSync());

@@ -10,7 +10,7 @@
 import type { CanvasRecord } from './canvasRecord';
 import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
-import { inSlices } from '../utils/inSlices';
+import { inSlices, pageTurn } from '../utils/inSlices';
 import {
   byCreationTime,
   categoriesById,
@@ -43,6 +43,8 @@ export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
+  /** Given the folder's records as the start-up read parses them, ahead of the merge. */
+  onRead?: (records: readonly ProjectRecord[]) => void;
 }
 
 export interface ProjectSync {
@@ -108,6 +110,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   let latest: { canvases: readonly CanvasRecord[]; categories: readonly Category[] } | null = null;
   let running: Promise<void> | null = null;
   let pending = false;
+  /** Counts the library changes noted, so that work done ahead of the merge can tell it is stale. */
+  let changesNoted = 0;
 
   function saveJournal(): void {
     const text = JSON.stringify({ dirty: [...journal.dirty], deleted: [...journal.deleted] });
@@ -117,6 +121,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   }
 
   function noteChange(previous: readonly CanvasRecord[], next: readonly CanvasRecord[]): void {
+    changesNoted++;
     const before = new Map(previous.map((record) => [record.id, record]));
     const after = new Set<string>();
     for (const record of next) {
@@ -174,7 +179,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
   async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
     let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
     try {
-      loaded = await loadProjectFolder(ops);
+      loaded = await loadProjectFolder(ops, options.onRead);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
       // The folder's state is unknown: the library as shown is what the next start must keep.
@@ -189,8 +194,8 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     const learnContents = (taken: ReadonlyMap<string, CanvasRecord>) =>
       inSlices(loaded.files, ([name, file]) => contents.set(name, readFileContent(file, taken.get(file.id))));
 
-    const library = current();
     if (loaded.records.length === 0) {
+      const library = current();
       await learnContents(new Map());
       // An empty folder is filled from the library; until a canvas's file is written, the
       // library's copy is the only one.
@@ -202,8 +207,18 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       return;
     }
 
+    // The folder's side of the merge is worked out a step per task (over a large library each
+    // step takes tens of milliseconds), the library's side in the task that hands the merged
+    // list over, so that no change made meanwhile is lost; the folder's records are taken again
+    // if the library's categories or deletions changed in between.
     const folderKnown = snapshotProjectFiles(loaded.records, loaded.folder);
-    const { canvases: fromFolder, categories } = folderLibrary(loaded.records, library.categories);
+    await pageTurn();
+    const basis = { categories: current().categories, changes: changesNoted };
+    let folderSide = folderLibrary(loaded.records, basis.categories);
+    await pageTurn();
+    const library = current();
+    if (library.categories !== basis.categories || changesNoted !== basis.changes) folderSide = folderLibrary(loaded.records, library.categories);
+    const { canvases: fromFolder, categories } = folderSide;
 
     // The library's own state of a canvas the folder does not hold yet wins.
     const held = new Map(library.canvases.map((record) => [record.id, record]));

@@ -21,6 +21,21 @@ describe('usePrecompile', () => {
     expect(precompiled.mock.calls.map(([code]) => code)).toEqual([toSave(PASTED)]);
   });
 
+  it("compiles a paste from the change handler once, before the text is rendered", () => {
+    const { result, rerender } = renderHook(({ code }) => usePrecompile(code, toSave), { initialProps: { code: '' } });
+    result.current(PASTED);
+    expect(precompiled.mock.calls.map(([code]) => code)).toEqual([toSave(PASTED)]);
+    rerender({ code: PASTED });
+    expect(precompiled).toHaveBeenCalledTimes(1);
+  });
+
+  it('leaves typing in the change handler to the pause', () => {
+    const { result } = renderHook(({ code }) => usePrecompile(code, toSave), { initialProps: { code: PASTED } });
+    precompiled.mockClear();
+    result.current(`${PASTED} `);
+    expect(precompiled).not.toHaveBeenCalled();
+  });
+
   it('compiles typing once it pauses, as the save will store it', () => {
     vi.useFakeTimers();
     const { rerender } = renderHook(({ code }) => usePrecompile(code, toSave), { initialProps: { code: PASTED } });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { filterCanvases, searchQuery } from './search';
 import { markLibraryPainted } from '../startup/startOrder';
-import { compileQuery, indexInBackground, indexRecord, isIndexed, textMatches } from './searchIndex';
+import { compileQuery, indexAhead, indexInBackground, indexRecord, isIndexed, textMatches } from './searchIndex';
 
 const texts = [
   'export default function Budget() { return <h1>Budget €</h1>; }',
@@ -96,6 +96,18 @@ describe('the search index', () => {
     expect(found('alpha')).toEqual(['1']);
     expect(found('renamed')).toEqual(['3']);
     expect(found('"epsilon"')).toEqual(['3']);
+  });
+
+  it('gives the copies of records indexed ahead their entries at their first search', async () => {
+    const read = [
+      { id: 'a1', name: 'Alpha.jsx', code: 'const kind = "gamma";' },
+      { id: 'a2', name: 'Beta.jsx', code: 'const kind = "delta";' },
+    ];
+    await indexAhead(read);
+    const copies = [{ ...read[0] }, { ...read[1], code: 'const kind = "epsilon";' }];
+    expect(copies.map(isIndexed)).toEqual([true, false]);
+    expect(copies.filter((record) => textMatches(record, compileQuery('gamma'))).map((record) => record.id)).toEqual(['a1']);
+    expect(copies.filter((record) => textMatches(record, compileQuery('epsilon'))).map((record) => record.id)).toEqual(['a2']);
   });
 
   it('narrows while typing on and widens again when the query is shortened', () => {

@@ -13,9 +13,11 @@
  *
  * Records are never changed in place (a change makes a new record), so entries are kept per
  * record object: a changed record gets a new entry, a dropped one is collected with it. A new
- * copy of a record with the same name and code (the merge with the project folder makes one of
- * every record) takes the entry of the record it copies. The whole library is indexed once
- * after the list is painted, in slices that leave the page responsive.
+ * copy of a record with the same id, name and code (the merge with the project folder makes one
+ * of every record) takes the entry of the record it copies, when it is first searched or
+ * indexed. The whole library is indexed once after the list is painted, in slices that leave
+ * the page responsive; the project folder's records are indexed as they are read, so that the
+ * library merged from them is searched through its entries from its first render on.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
 import { inSlices, yieldToPage } from '../utils/inSlices';
@@ -122,8 +124,27 @@ function foldedGrams(text: string, take: (count: number) => void): boolean {
 
 const hashOf = (key: number) => Math.imul(key, HASH);
 
+/**
+ * The last record given an entry per id (of the list indexed last, or read ahead), whose entry
+ * an unchanged copy takes over.
+ */
+const originals = new Map<string, Searchable>();
+
+/** The record's entry, or that of its unchanged original; none when it has to be indexed. */
+function entryFor(record: Searchable): Entry | undefined {
+  const entry = entries.get(record);
+  if (entry || typeof record.id !== 'string') return entry;
+  const original = originals.get(record.id);
+  // Equal texts make equal entries; comparing them costs a fraction of reading the code (a
+  // copy shares its original's strings, which compare at once).
+  if (!original || original.name !== record.name || original.code !== record.code) return undefined;
+  const carried = entries.get(original);
+  if (carried) entries.set(record, carried);
+  return carried;
+}
+
 function entryOf(record: Searchable): Entry {
-  let entry = entries.get(record);
+  let entry = entryFor(record);
   if (!entry) {
     const name = typeof record.name === 'string' ? record.name : '';
     const code = typeof record.code === 'string' ? record.code : '';
@@ -146,6 +167,7 @@ function entryOf(record: Searchable): Entry {
     const codeFolds = foldedGrams(code, take);
     entry = { name: name.toLowerCase(), ascii, shift, signature, foldsIntoAscii: nameFolds || codeFolds };
     entries.set(record, entry);
+    if (typeof record.id === 'string') originals.set(record.id, record);
   }
   return entry;
 }
@@ -182,7 +204,7 @@ function codeContains(code: string, query: CompiledQuery, folds: () => boolean):
 
 /** True when the record's name or code, lower-cased, contains the query. */
 export function textMatches(record: Searchable, query: CompiledQuery): boolean {
-  const entry = entries.get(record);
+  const entry = entryFor(record);
   if (!entry) {
     const name = typeof record.name === 'string' ? record.name.toLowerCase() : '';
     if (name.includes(query.text)) return true;
@@ -205,7 +227,7 @@ const codeOf = (record: Searchable) => (typeof record.code === 'string' ? record
 
 /** True when the record has its entry already. */
 export function isIndexed(record: Searchable): boolean {
-  return entries.has(record);
+  return entryFor(record) !== undefined;
 }
 
 /** Indexes one record now (a record searched before its turn needs none: it is just read). */
@@ -238,23 +260,39 @@ function warmUp(records: readonly Searchable[]): void {
 const SLICE_MS = 4;
 let queued: readonly Searchable[] | null = null;
 let running = false;
-/** The list indexed last, whose entries a newer list's unchanged copies take over. */
-let indexedList: readonly Searchable[] = [];
+/** Records read ahead of the list that holds them, indexed in their own slices. */
+let ahead: { queue: Searchable[]; done: Promise<void> } | null = null;
 
-/** The records of `list` that have their entry, by id. */
-function indexedById(list: readonly Searchable[]): Map<string, Searchable> {
-  const byId = new Map<string, Searchable>();
-  for (const record of list) if (typeof record.id === 'string' && entries.has(record)) byId.set(record.id, record);
-  return byId;
+/**
+ * Indexes records that a list given later will hold copies of (the project folder's, as they
+ * are read), in slices of a few milliseconds, so that the list finds its entries made.
+ * Resolves once every record given so far has its entry.
+ */
+export function indexAhead(records: readonly Searchable[]): Promise<void> {
+  if (ahead) {
+    ahead.queue.push(...records);
+    return ahead.done;
+  }
+  const queue = [...records];
+  let next = 0;
+  const done = new Promise<void>((resolve) => {
+    const slice = () => {
+      const end = performance.now() + SLICE_MS;
+      while (next < queue.length && performance.now() < end) entryOf(queue[next++]);
+      if (next < queue.length) return yieldToPage(slice);
+      ahead = null;
+      resolve();
+    };
+    yieldToPage(slice);
+  });
+  ahead = { queue, done };
+  return done;
 }
 
-/** Gives `record` the entry of its unchanged original among `originals`, else indexes it. */
-function carryOrIndex(record: Searchable, originals: ReadonlyMap<string, Searchable>): void {
-  if (entries.has(record)) return;
-  const original = typeof record.id === 'string' ? originals.get(record.id) : undefined;
-  // Equal texts make equal entries; comparing them costs a fraction of reading the code.
-  if (original && original.name === record.name && original.code === record.code) entries.set(record, entries.get(original)!);
-  else entryOf(record);
+/** Forgets the originals of canvases that `list` no longer holds. */
+function keepOriginalsOf(list: readonly Searchable[]): void {
+  const ids = new Set(list.map((record) => record.id));
+  for (const id of originals.keys()) if (!ids.has(id)) originals.delete(id);
 }
 
 /**
@@ -268,23 +306,21 @@ export function indexInBackground(records: readonly Searchable[]): Promise<void>
   return whenLibraryPainted().then(
     () =>
       new Promise<void>((resolve) => {
-        let list: readonly Searchable[] = indexedList;
-        let originals = new Map<string, Searchable>();
+        let list: readonly Searchable[] = [];
         let next = 0;
         const slice = () => {
           if (queued !== list) {
-            indexedList = list;
-            originals = indexedById(list);
             list = queued!;
             next = 0;
           }
           const end = performance.now() + SLICE_MS;
-          while (next < list.length && performance.now() < end) carryOrIndex(list[next++], originals);
+          while (next < list.length && performance.now() < end) entryOf(list[next++]);
           if (next < list.length || queued !== list) {
             yieldToPage(slice);
             return;
           }
-          indexedList = list;
+          // Records read ahead are kept for the list to come.
+          if (!ahead) keepOriginalsOf(list);
           running = false;
           queued = null;
           warmUp(list);

@@ -10,6 +10,7 @@ import type { Category } from '../library/categories';
 import type { PackagingSettings } from '../packaging/packagingSettings';
 import { createProjectSync, type LibrarySnapshot } from '../library/projectFolderSync';
 import type { ProjectsFolderList } from '../library/projectFolder';
+import { indexAhead } from '../sidebar/searchIndex';
 import { takeEarlyFolderRead } from '../startup/earlyFolderRead';
 import { afterNextPaint, markLibraryPainted } from '../startup/startOrder';
 import { ensureImports as defaultEnsureImports } from '../utils/ensureImports';
@@ -68,7 +69,10 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
 
   const [{ model, persistence, listRead, firstPreview }] = useState<Workspace>(() => {
     const created = createWorkspaceModel(readStoredWorkspace(), { ensureImports: () => ensureImportsRef.current });
-    const sync = createProjectSync();
+    // The folder's records are indexed for search as they are read: the merged library holds
+    // copies of them, whose first search (often of a keystroke typed through the merge) would
+    // otherwise read all of their code.
+    const sync = createProjectSync({ onRead: indexAhead });
     const read = created.getState().canvases.length === 0 ? takeEarlyFolderRead() : undefined;
     // A list read that has arrived already is shown by the first render.
     const arrived = read?.settled()?.list;

@@ -15,6 +15,11 @@ export function yieldToPage(next: () => void): void {
   channel.port2.postMessage(null);
 }
 
+/** Resolves once other tasks of the page waiting meanwhile have had their turn. */
+export function pageTurn(): Promise<void> {
+  return new Promise((resolve) => yieldToPage(resolve));
+}
+
 /**
  * Runs `each` over `items` in slices of about `sliceMs` milliseconds, each slice a task of its
  * own, so keystrokes and frames get their turn between them. Resolves after the last item.
@@ -38,4 +43,18 @@ export function inSlices<T>(items: Iterable<T>, each: (item: T) => void, sliceMs
     };
     yieldToPage(slice);
   });
+}
+
+/**
+ * For long work written as one async function: `await pace()` between its steps yields to the
+ * page once `sliceMs` milliseconds have passed since the last turn it gave, and costs nothing
+ * otherwise.
+ */
+export function pacer(sliceMs = 6): () => Promise<void> {
+  let end = performance.now() + sliceMs;
+  return async () => {
+    if (performance.now() < end) return;
+    await pageTurn();
+    end = performance.now() + sliceMs;
+  };
 }

@@ -23,8 +23,11 @@ describe('searchPauseLeft', () => {
     expect(searchPauseLeft()).toBe(SEARCH_PAUSE_MS);
     vi.advanceTimersByTime(400);
     expect(searchPauseLeft()).toBe(SEARCH_PAUSE_MS - 400);
-    // Each key starts the pause again.
+    // Each key starts the pause again, Esc (which changes no text itself) too.
     type(search);
+    expect(searchPauseLeft()).toBe(SEARCH_PAUSE_MS);
+    vi.advanceTimersByTime(400);
+    search.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(searchPauseLeft()).toBe(SEARCH_PAUSE_MS);
     expect(searchPauseLeft(300)).toBe(300);
     vi.advanceTimersByTime(SEARCH_PAUSE_MS);
@@ -38,7 +41,10 @@ describe('searchPauseLeft', () => {
   it('hears a search field whose handler stops the event, and no other field', () => {
     vi.useFakeTimers();
     vi.advanceTimersByTime(10 * SEARCH_PAUSE_MS);
-    for (const other of [field('text'), document.body.appendChild(document.createElement('textarea'))]) type(other);
+    for (const other of [field('text'), document.body.appendChild(document.createElement('textarea'))]) {
+      type(other);
+      other.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true }));
+    }
     expect(searchPauseLeft()).toBe(0);
     const search = field('search');
     search.addEventListener('input', (event) => event.stopPropagation());

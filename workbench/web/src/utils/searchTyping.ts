@@ -11,15 +11,15 @@ export const SEARCH_PAUSE_MS = 500;
 
 let lastTyped = Number.NEGATIVE_INFINITY;
 
-// Listening from the module's load on, so typing done before the first question is known.
+// Listening from the module's load on, so typing done before the first question is known. A
+// key that changes no text (Esc clearing the field, the arrows) is part of the search too: the
+// query typed next follows it as closely as the keys of one query follow each other.
 if (typeof document !== 'undefined') {
-  document.addEventListener(
-    'input',
-    (event) => {
-      if (event.target instanceof HTMLInputElement && event.target.type === 'search') lastTyped = Date.now();
-    },
-    { capture: true, passive: true },
-  );
+  const typed = (event: Event) => {
+    if (event.target instanceof HTMLInputElement && event.target.type === 'search') lastTyped = Date.now();
+  };
+  document.addEventListener('input', typed, { capture: true, passive: true });
+  document.addEventListener('keydown', typed, { capture: true, passive: true });
 }
 
 /** Milliseconds until the user will have paused typing in a search field for `pauseMs`; 0 once they have. */
