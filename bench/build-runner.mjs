@@ -99,7 +99,7 @@ const ROUND = `const done = arguments[arguments.length - 1];
     received++;
   };
   let probing = true, longestTask = 0, longestFrame = 0, tasksOver50 = 0;
-  let lastTick = performance.now(), lastFrame = performance.now();
+  let lastTick, lastFrame;
   const tick = () => {
     const t = performance.now();
     longestTask = Math.max(longestTask, t - lastTick);
@@ -112,6 +112,12 @@ const ROUND = `const done = arguments[arguments.length - 1];
     lastFrame = t;
     if (probing) requestAnimationFrame(frame);
   };
+  // From the call on: the staging awaited before it is no task of the page.
+  const startProbe = () => {
+    lastTick = lastFrame = t0 = performance.now();
+    setTimeout(tick, 0);
+    requestAnimationFrame(frame);
+  };
   const finish = (error) => {
     probing = false;
     done({ error, received, inOrder, answeredAfterLast, ms: performance.now() - t0, longestTask, tasksOver50, longestFrame });
@@ -121,8 +127,7 @@ const ROUND = `const done = arguments[arguments.length - 1];
     if (scenario === 'raw') {
       const staged = await api.stagePackage(canvas);
       const unlisten = await window.__QUILLO__.listen('build_progress', (e) => onLine(e.payload));
-      setTimeout(tick, 0); requestAnimationFrame(frame);
-      t0 = performance.now();
+      startProbe();
       await window.__QUILLO__.invoke('package_canvas', { steps: staged.steps, installerPath: staged.installerPath });
       answeredAfterLast = received === expected;
       unlisten();
@@ -130,8 +135,7 @@ const ROUND = `const done = arguments[arguments.length - 1];
       const state = api.createInstallerBuild({
         runBuild: (c, o) => api.runBuild(c, { ...o, onProgress: (e) => { onLine(e); o.onProgress(e); } }),
       });
-      setTimeout(tick, 0); requestAnimationFrame(frame);
-      t0 = performance.now();
+      startProbe();
       await state.startBuild(canvas);
       const s = state.getState();
       if (s.error) throw new Error(s.error);
