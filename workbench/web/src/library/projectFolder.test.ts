@@ -63,9 +63,9 @@ describe('file names', () => {
     [['a', 'a (2)', 'a'], ['a.zoqapp', 'a (2).zoqapp', 'a (3).zoqapp']],
     [['x.jsx', 'y.jsx'], ['x.zoqapp', 'y.zoqapp']],
     [['.jsx', '???', ''], ['project.zoqapp', '___.zoqapp', 'project (2).zoqapp']],
-  ])('names %j in library order as %j', (names, files) => {
+  ])('names %j in library order as %j', async (names, files) => {
     const list = names.map((name, i) => ({ id: String(i), name }));
-    expect([...projectFileNames(list).values()]).toEqual(files);
+    expect([...(await projectFileNames(list)).values()]).toEqual(files);
   });
 });
 

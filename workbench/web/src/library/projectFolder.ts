@@ -133,25 +133,25 @@ function stemOf(name: string): string {
   return stem;
 }
 
-/** Gives records their file names one by one, in library order; names are unique without regard to case. */
-class FileNamer {
-  readonly names = new Map<string, string>();
-  private readonly taken = new Set<string>();
-
-  add(record: Pick<CanvasRecord, 'id' | 'name'>): void {
+/**
+ * File names in library order; names are unique without regard to case. `pace` is awaited
+ * after each record: a pass over a large library gives the page its turns.
+ */
+export async function projectFileNames(
+  records: readonly Pick<CanvasRecord, 'id' | 'name'>[],
+  pace: () => Promise<void> = async () => {},
+): Promise<Map<string, string>> {
+  const names = new Map<string, string>();
+  const taken = new Set<string>();
+  for (const record of records) {
     const stem = typeof record.name === 'string' ? stemOf(record.name) : sanitizeFileStem(record.name);
     let candidate = stem + SHARE_FILE_EXTENSION;
-    for (let n = 2; this.taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
-    this.taken.add(candidate.toLowerCase());
-    this.names.set(record.id, candidate);
+    for (let n = 2; taken.has(candidate.toLowerCase()); n++) candidate = `${stem} (${n})${SHARE_FILE_EXTENSION}`;
+    taken.add(candidate.toLowerCase());
+    names.set(record.id, candidate);
+    await pace();
   }
-}
-
-/** File names in library order; names are unique without regard to case. */
-export function projectFileNames(records: readonly Pick<CanvasRecord, 'id' | 'name'>[]): Map<string, string> {
-  const namer = new FileNamer();
-  for (const record of records) namer.add(record);
-  return namer.names;
+  return names;
 }
 
 // File content
@@ -533,12 +533,7 @@ export async function saveProjects(
   // A pass over a large library whose files are mostly in step writes little: its own steps
   // would otherwise run as one long task of the page.
   const pace = pacer();
-  const namer = new FileNamer();
-  for (const record of records) {
-    namer.add(record);
-    await pace();
-  }
-  const { names } = namer;
+  const names = await projectFileNames(records, pace);
   const claimed = new Set([...names.values()].map(fold));
   const result: SaveResult = { known: new Map(), written: new Set(), removed: new Set(), failures: [] };
 
