@@ -16,6 +16,9 @@ export const shaderEnv = process.argv.includes('--cold-shaders')
 
 export const shadersCached = Boolean(shaderEnv.MESA_SHADER_CACHE_DIR);
 
+// The GL makes its cache folder but not the folders above it: without them it caches nothing.
+if (shadersCached) fs.mkdirSync(path.dirname(shaderEnv.MESA_SHADER_CACHE_DIR), { recursive: true });
+
 /** Whether the shared cache has still to be filled by an unmeasured start. */
 export const shaderCacheEmpty = () => shadersCached && !fs.existsSync(shaderEnv.MESA_SHADER_CACHE_DIR);
 
