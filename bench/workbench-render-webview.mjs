@@ -47,7 +47,9 @@ const SWITCHES = Number(arg('--switches', '100'));
 // Memory: the first switches only warm up; the rest is compared half against half, and at the
 // default each half (45 switches) spans at least one of the collector's cycles (see below).
 const MEMORY_WARM_UP = 10;
-const BARE_WARM_UPS = 2;
+const BARE_WARM_UPS = 5;
+// Bare renders after each run, of which the median counts (one alone often meets a collection).
+const BARE_PER_RUN = 3;
 const BARE_FRAME_ID = 'bench-bare-frame';
 const PASTE_TO_CLICK_MS = 1000;
 const programEnv = process.argv.includes('--small-heap') ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
@@ -322,7 +324,9 @@ try {
     await pause();
     await spareWarm();
     if (!bareOpen) await openBareFrame();
-    bare.push(await inBareFrame(`(code) => (${BARE_RENDER})(code)`, component(variant)));
+    const renders = [];
+    for (let i = 0; i < BARE_PER_RUN; i++) renders.push(await inBareFrame(`(code) => (${BARE_RENDER})(code)`, component(variant * 10 + i)));
+    bare.push(stats(renders).median);
     await pause();
   };
 
