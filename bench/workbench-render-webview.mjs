@@ -3,11 +3,11 @@
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
 // frame, taken right after each run so that each pair meets the same load of the machine (the
 // bare figure alone moves by 2x between runs of one build); and the program's memory over 100
-// canvas switches. Run App is timed with the click
-// in the frame after the paste (the goal's row) and, apart, a second after it, as a person
-// clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory (each
-// process's private resident memory) is sampled after every switch, and the lowest samples of
-// the first and the second half after a warm-up are compared.
+// canvas switches. Run App is timed with the click in the frame after the paste (the goal's row)
+// and, apart, a second after it, as a person clicks: the workbench compiles what is pasted at
+// once, so by then it is compiled. Memory (each process's private resident memory) is sampled
+// after every switch, and the lowest samples of the first and the second half after a warm-up
+// are compared.
 //
 //   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 100] [--small-heap] [--cold-shaders] [--build <build dir>]
 //
@@ -24,7 +24,7 @@
 // The bare renders run in a frame page of the bench's own, beside the workbench's (same page
 // process, so the same main thread), kept warm with the compiler loaded; each one waits for the
 // workbench's spare to be warm, so it neither slows the spare's load nor meets it. The frame is
-// removed over the memory switches, which then sample the workbench alone.
+// removed before the memory switches, which then sample the workbench alone.
 //
 // "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
 // the figure includes React's commit and a frame of paint in the canvas frame.
@@ -319,7 +319,8 @@ try {
     for (let i = 0; i < BARE_WARM_UPS; i++) await inBareFrame(`(code) => (${BARE_RENDER})(code)`, component(2000 + i));
     bareOpen = true;
   };
-  // After each run: once the spare is warm again (as the next run needs it), one bare render.
+  // After each run, once the spare is warm again (as the next run needs it anyway): the bare
+  // figure beside it.
   const bareAfter = async (bare, variant) => {
     await pause();
     await spareWarm();
@@ -348,8 +349,8 @@ try {
     await bareAfter(bareSwitches, 3000 + i);
   }
 
-  // The memory switches sample the workbench alone: its heap goes to the collector during their
-  // warm-up, like a retired canvas frame page's.
+  // The memory switches sample the workbench alone: the frame's heap is left to the collector,
+  // like a retired canvas frame page's, and the floors compared come after a collection.
   if (SWITCHES > 0) {
     await inPage(browser, `() => document.getElementById('${BARE_FRAME_ID}').remove()`);
     bareOpen = false;
@@ -390,8 +391,8 @@ try {
   pacedRunApp.splice(0, pacedRunApp.length, ...timed(pacedRunApp));
   switches.splice(0, switches.length, ...timed(switches));
 
-  // Each run over the bare render taken right after it; and, for comparison with the figures of
-  // before the pairs, the ratio of the two medians.
+  // Each run over the bare figure taken right after it (so the machine's load over a run drops
+  // out), and the ratio of the two medians beside it.
   const pairs = (runs, bare) => runs.map((ms, i) => ms / bare[i]);
   const toBare = (runs, bare) => stats(pairs(runs, bare)).median.toFixed(2);
   const ofMedians = (runs, bare) => (stats(runs).median / stats(bare).median).toFixed(2);
