@@ -24,7 +24,8 @@
 // The bare renders run in a frame page of the bench's own, beside the workbench's (same page
 // process, so the same main thread), kept warm with the compiler loaded; each one waits for the
 // workbench's spare to be warm, so it neither slows the spare's load nor meets it. The frame is
-// removed before the memory switches, which then sample the workbench alone.
+// removed before the memory switches, which then sample the workbench alone, from a heap that
+// has just had a full collection.
 //
 // "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
 // the figure includes React's commit and a frame of paint in the canvas frame.
@@ -197,6 +198,32 @@ const OPEN_BARE_FRAME = `() => {
   document.body.appendChild(frame);
 }`;
 
+// Allocates in the page until a full collection has run (JSC's eden collections keep every
+// object that outlived a collection); answers the ms taken, or null when none came in 30 s.
+const FULL_COLLECTION = `async () => {
+  const start = performance.now();
+  const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const chunk = () => Array.from({ length: 20000 }, (_, i) => ({ i, next: [i, i + 1] }));
+  // Garbage until the target is collected; held over a task turn, so it ages and fills the old
+  // space (a weak target lives out the job in which it was reached).
+  const untilCollected = async (ref) => {
+    while (ref.deref() !== undefined) {
+      if (performance.now() - start > 30000) return false;
+      let held = [];
+      for (let i = 0; i < 10; i++) held.push(chunk());
+      await tick();
+      held = null;
+    }
+    return true;
+  };
+  let old = {};
+  const oldRef = new WeakRef(old);
+  // Once a collection has run with it held, only a full one takes it.
+  if (!(await untilCollected(new WeakRef({})))) return null;
+  old = null;
+  return (await untilCollected(oldRef)) ? performance.now() - start : null;
+}`;
+
 // New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
 // `pasteToClickMs`: how long after the paste the click comes (0: the next frame).
 const RUN_APP = `async (name, code, variant, pasteToClickMs = 0) => {
@@ -349,11 +376,13 @@ try {
     await bareAfter(bareSwitches, 3000 + i);
   }
 
-  // The memory switches sample the workbench alone: the frame's heap is left to the collector,
-  // like a retired canvas frame page's, and the floors compared come after a collection.
+  // The memory switches sample the workbench alone, from a collected heap: spread out, the bare
+  // renders leave hundreds of MiB of old garbage that would otherwise last into them.
+  let collectedMs;
   if (SWITCHES > 0) {
     await inPage(browser, `() => document.getElementById('${BARE_FRAME_ID}').remove()`);
     bareOpen = false;
+    collectedMs = await inPage(browser, FULL_COLLECTION);
   }
 
   // Memory after every switch, once the shown canvas has settled and the next spare is warm, of
@@ -459,6 +488,11 @@ try {
     else console.log(`  (web processes: ${counts})`);
     console.log(`  the shell: ${series('shell')}; network and other helpers: ${series('helpers')}`);
     console.log(`  proportional set size of them all: ${series('pss')}`);
+    console.log(
+      collectedMs === null
+        ? '  before them no full collection of the page came within 30 s'
+        : `  before them the bare frame was removed and the page's heap fully collected (${collectedMs.toFixed(0)} ms)`,
+    );
     const measured = SWITCHES - MEMORY_WARM_UP;
     if (measured >= 20) {
       // Every switch leaves a frame page's whole heap to the collector, and the samples rise
