@@ -1,11 +1,13 @@
 // Benchmark: where a user waits for a canvas in the real workbench window (WebKitGTK under
 // WebKitWebDriver): New -> paste -> Run App to the canvas painted, a sidebar switch to another
 // canvas to it painted, both against a bare transform + mount of the same component in a warm
-// frame; and the program's memory over 100 canvas switches. Run App is timed with the click
-// in the frame after the paste (the goal's row) and, apart, a second after it, as a person
-// clicks: the workbench compiles what is pasted at once, so by then it is compiled. Memory (each
-// process's private resident memory) is sampled after every switch, and the lowest samples of
-// the first and the second half after a warm-up are compared.
+// frame, taken right after each run so that each pair meets the same load of the machine (the
+// bare figure alone moves by 2x between runs of one build); and the program's memory over 100
+// canvas switches. Run App is timed with the click in the frame after the paste (the goal's row)
+// and, apart, a second after it, as a person clicks: the workbench compiles what is pasted at
+// once, so by then it is compiled. Memory (each process's private resident memory) is sampled
+// after every switch, and the lowest samples of the first and the second half after a warm-up
+// are compared.
 //
 //   xvfb-run -a dbus-run-session -- node bench/workbench-render-webview.mjs [--runs 10] [--switches 100] [--small-heap] [--cold-shaders] [--build <build dir>]
 //
@@ -18,6 +20,12 @@
 //
 // The first Run App of a run meets whatever the start-up left; every later one, and every switch,
 // is taken once the spare frame page (where the build has one) is warm.
+//
+// The bare renders run in a frame page of the bench's own, beside the workbench's (same page
+// process, so the same main thread), kept warm with the compiler loaded; each one waits for the
+// workbench's spare to be warm, so it neither slows the spare's load nor meets it. The frame is
+// removed before the memory switches, which then sample the workbench alone, from a heap that
+// has just had a full collection.
 //
 // "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
 // the figure includes React's commit and a frame of paint in the canvas frame.
@@ -40,7 +48,10 @@ const SWITCHES = Number(arg('--switches', '100'));
 // Memory: the first switches only warm up; the rest is compared half against half, and at the
 // default each half (45 switches) spans at least one of the collector's cycles (see below).
 const MEMORY_WARM_UP = 10;
-const BARE_WARM_UPS = 2;
+const BARE_WARM_UPS = 5;
+// Bare renders after each run, of which the median counts (one alone often meets a collection).
+const BARE_PER_RUN = 3;
+const BARE_FRAME_ID = 'bench-bare-frame';
 const PASTE_TO_CLICK_MS = 1000;
 const programEnv = process.argv.includes('--small-heap') ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
@@ -111,7 +122,7 @@ const PAINT_LISTENER = `() => {
   window.__paintWaiters = [];
   window.__framesAdded = [];
   new MutationObserver((records) => {
-    for (const r of records) for (const n of r.addedNodes) if (n.nodeName === 'IFRAME') window.__framesAdded.push(performance.now());
+    for (const r of records) for (const n of r.addedNodes) if (n.nodeName === 'IFRAME' && n.id !== '${BARE_FRAME_ID}') window.__framesAdded.push(performance.now());
   }).observe(document.body, { childList: true, subtree: true });
   addEventListener('message', (e) => {
     if (!e.data || typeof e.data.benchPainted !== 'number') return;
@@ -170,6 +181,47 @@ const PAINT_LISTENER = `() => {
       compileAsked: compile ? compile.startTime - start : null, compiled: compile ? compile.startTime + compile.duration - start : null,
     };
   };
+}`;
+
+// The bare frame: a canvas frame page at the address and with the sandbox of the workbench's,
+// out of sight and out of the workbench's frame pool (no title, so never taken for its spare).
+const OPEN_BARE_FRAME = `() => {
+  const theirs = document.querySelector('iframe[title="Canvas Runtime"]');
+  if (!theirs) throw new Error('no canvas frame to copy');
+  const frame = document.createElement('iframe');
+  frame.id = '${BARE_FRAME_ID}';
+  if (theirs.hasAttribute('sandbox')) frame.setAttribute('sandbox', theirs.getAttribute('sandbox'));
+  frame.setAttribute('aria-hidden', 'true');
+  frame.tabIndex = -1;
+  frame.style.cssText = 'position: fixed; left: 0; top: 0; width: 1024px; height: 768px; border: 0; visibility: hidden; pointer-events: none';
+  frame.src = theirs.src;
+  document.body.appendChild(frame);
+}`;
+
+// Allocates in the page until a full collection has run (JSC's eden collections keep every
+// object that outlived a collection); answers the ms taken, or null when none came in 30 s.
+const FULL_COLLECTION = `async () => {
+  const start = performance.now();
+  const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
+  const chunk = () => Array.from({ length: 20000 }, (_, i) => ({ i, next: [i, i + 1] }));
+  // Garbage until the target is collected; held over a task turn, so it ages and fills the old
+  // space (a weak target lives out the job in which it was reached).
+  const untilCollected = async (ref) => {
+    while (ref.deref() !== undefined) {
+      if (performance.now() - start > 30000) return false;
+      let held = [];
+      for (let i = 0; i < 10; i++) held.push(chunk());
+      await tick();
+      held = null;
+    }
+    return true;
+  };
+  let old = {};
+  const oldRef = new WeakRef(old);
+  // Once a collection has run with it held, only a full one takes it.
+  if (!(await untilCollected(new WeakRef({})))) return null;
+  old = null;
+  return (await untilCollected(oldRef)) ? performance.now() - start : null;
 }`;
 
 // New -> the code set into the editor (as a paste does) -> Run App; ms from the click on Run App.
@@ -266,37 +318,72 @@ try {
     if (record) spareWarmups.push(Date.now() - start);
   };
 
-  const runApp = [];
-  for (let i = 0; i < RUNS; i++) {
-    if (i > 0) await spareWarm();
-    runApp.push(await inPage(browser, RUN_APP, `Bench-${i}`, paintedCanvas(i), i));
+  // Bare transform + mount in the bench's own frame page, warm: the compiler is loaded into it
+  // (the workbench compiles elsewhere, so its frame pages have none), and the first renders only
+  // warm it up. Opened once the first Run App has made a canvas frame to copy.
+  const inBareFrame = async (script, ...args) => {
+    await browser.switchFrame(await browser.$(`#${BARE_FRAME_ID}`));
+    try {
+      return await inPage(browser, script, ...args);
+    } finally {
+      await browser.switchFrame(null);
+    }
+  };
+  let bareOpen = false;
+  const openBareFrame = async () => {
+    await inPage(browser, OPEN_BARE_FRAME);
+    await browser.waitUntil(
+      () => inBareFrame(`() => performance.getEntriesByName('canvas-frame-warm').length > 0 || !!(window.React && window.ReactDOM && window.Recharts && window.LucideReact)`),
+      { timeout: 60_000, interval: 50 },
+    );
+    await inBareFrame(`() => window.Babel ? true : new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = './vendor/babel.min.js';
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('no compiler'));
+      document.head.appendChild(script);
+    }).then(() => true)`);
+    for (let i = 0; i < BARE_WARM_UPS; i++) await inBareFrame(`(code) => (${BARE_RENDER})(code)`, component(2000 + i));
+    bareOpen = true;
+  };
+  // After each run, once the spare is warm again (as the next run needs it anyway): the bare
+  // figure beside it.
+  const bareAfter = async (bare, variant) => {
     await pause();
+    await spareWarm();
+    if (!bareOpen) await openBareFrame();
+    const renders = [];
+    for (let i = 0; i < BARE_PER_RUN; i++) renders.push(await inBareFrame(`(code) => (${BARE_RENDER})(code)`, component(variant * 10 + i)));
+    bare.push(stats(renders).median);
+    await pause();
+  };
+
+  const runApp = [];
+  const bareRunApp = [];
+  for (let i = 0; i < RUNS; i++) {
+    if (i > 0) await spareWarm(false);
+    runApp.push(await inPage(browser, RUN_APP, `Bench-${i}`, paintedCanvas(i), i));
+    await bareAfter(bareRunApp, 1000 + i);
   }
 
   // Switches between the canvases just made, each to one not shown last.
   const switches = [];
+  const bareSwitches = [];
   for (let i = 0; i < RUNS; i++) {
     const variant = i % 2 === 0 ? 0 : 1;
-    await spareWarm();
+    await spareWarm(false);
     switches.push(await inPage(browser, SWITCH, `Bench-${variant}`, variant));
-    await pause();
+    await bareAfter(bareSwitches, 3000 + i);
   }
 
-  // Bare transform + mount in the visible frame, warm: the compiler is loaded into it where the
-  // build's frame pages have none (the workbench compiles them elsewhere), and the first runs
-  // only warm it up.
-  const bare = [];
-  await browser.switchFrame(await browser.$('#canvas-iframe'));
-  await inPage(browser, `() => window.Babel ? true : new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = './vendor/babel.min.js';
-    script.onload = resolve;
-    script.onerror = () => reject(new Error('no compiler'));
-    document.head.appendChild(script);
-  }).then(() => true)`);
-  for (let i = 0; i < BARE_WARM_UPS; i++) await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(2000 + i));
-  for (let i = 0; i < RUNS; i++) bare.push(await inPage(browser, `(code) => (${BARE_RENDER})(code)`, component(1000 + i)));
-  await browser.switchFrame(null);
+  // The memory switches sample the workbench alone, from a collected heap: spread out, the bare
+  // renders leave hundreds of MiB of old garbage that would otherwise last into them.
+  let collectedMs;
+  if (SWITCHES > 0) {
+    await inPage(browser, `() => document.getElementById('${BARE_FRAME_ID}').remove()`);
+    bareOpen = false;
+    collectedMs = await inPage(browser, FULL_COLLECTION);
+  }
 
   // Memory after every switch, once the shown canvas has settled and the next spare is warm, of
   // every process below the driver (the shell, its web and network processes).
@@ -316,10 +403,11 @@ try {
   // New -> paste -> Run App at a person's pace: the click a second after the paste. Last, so
   // the canvases above stay at the top of the list.
   const pacedRunApp = [];
+  const barePaced = [];
   for (let i = 0; i < RUNS; i++) {
-    await spareWarm();
+    await spareWarm(false);
     pacedRunApp.push(await inPage(browser, RUN_APP, `Paced-${i}`, paintedCanvas(100 + i), 100 + i, PASTE_TO_CLICK_MS));
-    await pause();
+    await bareAfter(barePaced, 4000 + i);
   }
 
   // Each run came back as its time and its steps.
@@ -332,21 +420,35 @@ try {
   pacedRunApp.splice(0, pacedRunApp.length, ...timed(pacedRunApp));
   switches.splice(0, switches.length, ...timed(switches));
 
-  const bareMedian = stats(bare).median;
+  // Each run over the bare figure taken right after it (so the machine's load over a run drops
+  // out), and the ratio of the two medians beside it.
+  const pairs = (runs, bare) => runs.map((ms, i) => ms / bare[i]);
+  const toBare = (runs, bare) => stats(pairs(runs, bare)).median.toFixed(2);
+  const ofMedians = (runs, bare) => (stats(runs).median / stats(bare).median).toFixed(2);
+  const bare = [...bareRunApp, ...bareSwitches, ...barePaced];
   console.log(
     `WebKitGTK workbench window (${path.join(process.env.QUILLO_BUILD_DIR, 'workbench/quillo')}), ${os.cpus().length} cores, ${RUNS} runs, ${shaderCondition()}`,
   );
-  console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ratio to bare ${(stats(runApp).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
+  const against = (runs, bare) => `ratio to bare ${toBare(runs, bare)} (goal <= 1.3), median of each run over the bare render after it; ratio of the medians ${ofMedians(runs, bare)}`;
+  console.log(`New -> paste -> Run App to painted: ${fmt(stats(runApp))}; ${against(runApp, bareRunApp)}`);
   // The first run comes right after the start, before the page has warmed up its frame page and
   // compiler (they wait for the library list to paint); the others each find a warm spare.
   const warmRuns = runApp.slice(1);
-  console.log(`  first after the start ${runApp[0].toFixed(0)} ms; the ${warmRuns.length} after it: ${fmt(stats(warmRuns))}; ${(stats(warmRuns).median / bareMedian).toFixed(2)} x bare`);
-  console.log(`  with the click ${PASTE_TO_CLICK_MS} ms after the paste: ${fmt(stats(pacedRunApp))}; ${(stats(pacedRunApp).median / bareMedian).toFixed(2)} x bare`);
-  console.log(`canvas switch to painted: ${fmt(stats(switches))}; ratio to bare ${(stats(switches).median / bareMedian).toFixed(2)} (goal <= 1.3)`);
-  console.log(`bare transform + evaluate + synchronous mount: ${fmt(stats(bare))}`);
-  const inOrder = (values) => values.map((v) => v.toFixed(0)).join(', ');
-  console.log(`  each run in order (ms): Run App ${inOrder(runApp)}; paced ${inOrder(pacedRunApp)}; switch ${inOrder(switches)}; bare ${inOrder(bare)}`);
-  if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for before each run): ${fmt(stats(spareWarmups))}`);
+  console.log(
+    `  first after the start ${runApp[0].toFixed(0)} ms (${(runApp[0] / bareRunApp[0]).toFixed(2)} x its bare); the ${warmRuns.length} after it: ${fmt(stats(warmRuns))}; ${toBare(warmRuns, bareRunApp.slice(1))} x bare`,
+  );
+  console.log(`  with the click ${PASTE_TO_CLICK_MS} ms after the paste: ${fmt(stats(pacedRunApp))}; ${toBare(pacedRunApp, barePaced)} x bare (${ofMedians(pacedRunApp, barePaced)} of the medians)`);
+  console.log(`canvas switch to painted: ${fmt(stats(switches))}; ${against(switches, bareSwitches)}`);
+  console.log(
+    `bare transform + evaluate + synchronous mount, after each run: ${fmt(stats(bare))}; after Run App ${fmt(stats(bareRunApp))}; after paced ${fmt(stats(barePaced))}; after switch ${fmt(stats(bareSwitches))}`,
+  );
+  const inOrder = (values, digits = 0) => values.map((v) => v.toFixed(digits)).join(', ');
+  console.log(`  each run in order (ms): Run App ${inOrder(runApp)}; paced ${inOrder(pacedRunApp)}; switch ${inOrder(switches)}`);
+  console.log(`  the bare render after each in order (ms): Run App ${inOrder(bareRunApp)}; paced ${inOrder(barePaced)}; switch ${inOrder(bareSwitches)}`);
+  console.log(
+    `  each run over its bare render in order: Run App ${inOrder(pairs(runApp, bareRunApp), 2)}; paced ${inOrder(pairs(pacedRunApp, barePaced), 2)}; switch ${inOrder(pairs(switches, bareSwitches), 2)}`,
+  );
+  if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for after each run, before its bare render): ${fmt(stats(spareWarmups))}`);
   else console.log('no spare frame page in this build: every Run App loads a cold frame page');
   // Where a run's time went, as medians of each step's share: to the code evaluated in the
   // frame (the workbench's re-render, the message, the frame's pipeline), the canvas's React
@@ -386,6 +488,11 @@ try {
     else console.log(`  (web processes: ${counts})`);
     console.log(`  the shell: ${series('shell')}; network and other helpers: ${series('helpers')}`);
     console.log(`  proportional set size of them all: ${series('pss')}`);
+    console.log(
+      collectedMs === null
+        ? '  before them no full collection of the page came within 30 s'
+        : `  before them the bare frame was removed and the page's heap fully collected (${collectedMs.toFixed(0)} ms)`,
+    );
     const measured = SWITCHES - MEMORY_WARM_UP;
     if (measured >= 20) {
       // Every switch leaves a frame page's whole heap to the collector, and the samples rise
