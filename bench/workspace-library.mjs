@@ -25,8 +25,12 @@
 // shows that floor; the page's own cost is the other three phases. For each keystroke the web
 // process's main thread's CPU time and its time waiting for a CPU (the kernel's schedstat) are
 // read around the call, so that on a loaded machine a keystroke slowed by other programs can
-// be told from one slowed by the page. The page is also left idle for a while, to show the
-// tasks that come on their own and would hold up a keystroke whenever they meet one.
+// be told from one slowed by the page. The main thread's page faults are counted too: WebKit
+// paints some tiles on the CPU into zero-filled buffers allocated on that thread, and after a few
+// hundred milliseconds without a frame the allocator has given that memory back to the system,
+// so the first frame after a pause faults it in again (about 2,000 pages, some 10 ms here). The
+// page is also left idle for a while, to show the tasks that come on their own and would hold up
+// a keystroke whenever they meet one.
 // With `--baseline`, the rounds alternate between the two builds' programs, each build's
 // figures are printed, and the ratios of this build's medians to the baseline's.
 // The programs share the benches' GL shader cache (lib/shaderCache.mjs), filled by one
@@ -261,12 +265,19 @@ function webProcessOf(program) {
 }
 // Nanoseconds on a CPU and waiting for one, of the web process's main thread.
 const schedstat = (pid) => fs.readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').trim().split(/\s+/).map(Number);
+// Page faults of the web process's main thread: memory the allocator had handed back to the
+// system and a frame takes again (zero-filled tile buffers after a pause) shows up here.
+const minorFaults = (pid) => {
+  const stat = fs.readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
+  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[7]);
+};
 let webProcess = 0;
 const timed = async (browser, fn, ...args) => {
   const [cpu0, waited0] = schedstat(webProcess);
+  const faults0 = minorFaults(webProcess);
   const k = await inPage(browser, fn, ...args);
   const [cpu1, waited1] = schedstat(webProcess);
-  return { ...k, cpu: (cpu1 - cpu0) / 1e6, waited: (waited1 - waited0) / 1e6 };
+  return { ...k, cpu: (cpu1 - cpu0) / 1e6, waited: (waited1 - waited0) / 1e6, faults: minorFaults(webProcess) - faults0 };
 };
 const keystroke = (browser, key) => timed(browser, KEYSTROKE, key);
 
@@ -333,8 +344,8 @@ async function round(build, index) {
     await inPage(browser, IDLE);
     for (let i = 0; i < 7; i++) build.idleFrames.push(await timed(browser, IDLE_FRAME));
     for (let i = 0; i < 4; i++) {
-      build.repaintAfterIdle.push(await inPage(browser, REPAINT_CARDS, 1000));
-      build.repaintRightAfter.push(await inPage(browser, REPAINT_CARDS, 30));
+      build.repaintAfterIdle.push(await timed(browser, REPAINT_CARDS, 1000));
+      build.repaintRightAfter.push(await timed(browser, REPAINT_CARDS, 30));
     }
     if (index === 0) build.stalls = await inPage(browser, IDLE_STALLS);
     for (const [q, [, keys]] of QUERIES.entries()) {
@@ -371,10 +382,10 @@ function report(build) {
   say(`whole library listed after the page's start: ${stats(build.listPainted)}`);
   say(`select a card half way down after scrolling: ${stats(build.interactive)}`);
   say(`a frame with nothing changed: ${stats(build.idleFrames.map((k) => k.total))}; ${phases(build.idleFrames)}; main thread on a CPU per call (the driver's share) ${stats(build.idleFrames.map((k) => k.cpu))}`);
-  say(`the cards in view repainted with no script (a keystroke's floor): 1 s after the last frame ${stats(build.repaintAfterIdle.map(own))}, 30 ms after one ${stats(build.repaintRightAfter.map(own))} (layout and frame, no frame wait)`);
+  say(`the cards in view repainted with no script (a keystroke's floor): 1 s after the last frame ${stats(build.repaintAfterIdle.map(own))}, 30 ms after one ${stats(build.repaintRightAfter.map(own))} (layout and frame, no frame wait); main thread's page faults per repaint (median) ${median(build.repaintAfterIdle.map((k) => k.faults))} and ${median(build.repaintRightAfter.map((k) => k.faults))}`);
   say(`the page left idle for 10 s: ${build.stalls.length} tasks over 30 ms${build.stalls.length ? `, the longest ${Math.max(...build.stalls).toFixed(0)} ms` : ''}`);
   say(`first search keystroke after a start (1 s after the list): ${stats(firstKeys.map((k) => k.total))}; ${phases(firstKeys)}`);
-  say(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}`);
+  say(`first search keystroke after a start, once the page is idle: ${stats(idleFirstKeys.map((k) => k.total))}; ${phases(idleFirstKeys)}; main thread's page faults (median) ${median(idleFirstKeys.map((k) => k.faults))}`);
   const figures = { 'first keystroke, 1 s after the list': median(firstKeys.map((k) => k.total)), 'first keystroke, page idle': median(idleFirstKeys.map((k) => k.total)) };
   const every = [...firstKeys, ...idleFirstKeys].map((k) => k.total);
   const slowest = [];
