@@ -280,16 +280,22 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
     );
   } else {
     // Only the rows in view are mounted, each placed at its offset: a keystroke builds no card
-    // out of sight, whatever the number of matches.
+    // out of sight, whatever the number of matches. They sit in a composited layer of their own
+    // over a plain block that gives the list its height and paints nothing: when a search
+    // changes the height, the engine then repaints only the cards that changed, not every tile
+    // of the scrolled contents.
     const [first, last] = visibleRange(offsets, view.top, view.height, overscan);
     list = (
-      <div style={{ height: offsets[rows.length], position: 'relative' }}>
-        {rows.slice(first, last).map((row, i) => (
-          <div key={rowKey(row, first + i, sidebar.renamingCanvasId)} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
-            {renderRow(row)}
-          </div>
-        ))}
-      </div>
+      <>
+        <div style={{ position: 'relative', height: 0, willChange: 'transform' }}>
+          {rows.slice(first, last).map((row, i) => (
+            <div key={rowKey(row, first + i, sidebar.renamingCanvasId)} style={{ position: 'absolute', top: offsets[first + i], left: 0, right: 0 }}>
+              {renderRow(row)}
+            </div>
+          ))}
+        </div>
+        <div style={{ height: offsets[rows.length] }} />
+      </>
     );
   }
 
