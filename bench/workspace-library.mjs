@@ -251,9 +251,6 @@ const own = (k) => k.script + k.layout + k.frame;
 const phases = (keys) =>
   `own cost (script, layout, frame) ${median(keys.map(own)).toFixed(1)}; script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
 
-const sandbox = makeSandbox();
-const bytes = writeProjects(sandbox.home);
-console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder`);
 
 /** The workbench's web content process: its main thread does the page's work. */
 function webProcessOf(program) {
@@ -290,7 +287,13 @@ const QUERIES = [
 ];
 const builds = [{ label: 'this build', binary: workbenchBinary }];
 if (BASELINE) builds.push({ label: 'baseline', binary: path.join(path.resolve(BASELINE), 'workbench', 'quillo') });
+// Each build starts in a home of its own, as a user's program does: a start right after the
+// other build's in one home met the state that build left (its first start of every round took
+// 1.6-1.9x as long to list the library, whichever build went first).
+let bytes = 0;
 for (const build of builds) {
+  build.sandbox = makeSandbox();
+  bytes = writeProjects(build.sandbox.home);
   build.firstKeys = [];
   build.idleFirstKeys = [];
   build.listPainted = [];
@@ -303,13 +306,14 @@ for (const build of builds) {
   build.afterChoice = [];
   build.throughStart = [];
 }
+console.log(`library: ${COUNT} canvases, ${(bytes / 1e6).toFixed(1)} MB in the projects folder of each build's home`);
 const runsPerRound = Math.ceil(RUNS / STARTS);
 
 /** One round of one build: a start for the first keystroke 1 s after the list, then a start whose page goes idle first and then takes every query. */
 async function round(build, index) {
   let program;
   try {
-    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
+    program = await startProgram({ sandbox: build.sandbox, binary: build.binary, env: shaderEnv });
     webProcess = webProcessOf(program);
     const painted = await inPage(program.browser, LIBRARY_PAINTED, COUNT);
     build.listPainted.push(painted);
@@ -317,7 +321,7 @@ async function round(build, index) {
     build.firstKeys.push(await keystroke(program.browser, 'q'));
     await program.close();
 
-    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
+    program = await startProgram({ sandbox: build.sandbox, binary: build.binary, env: shaderEnv });
     webProcess = webProcessOf(program);
     const listed = await inPage(program.browser, LIBRARY_PAINTED, COUNT);
     await inPage(program.browser, `(at) => new Promise((r) => setTimeout(r, Math.max(0, at + 1000 - performance.now())))`, listed);
@@ -331,7 +335,7 @@ async function round(build, index) {
     }
     await program.close();
 
-    program = await startProgram({ sandbox, binary: build.binary, env: shaderEnv });
+    program = await startProgram({ sandbox: build.sandbox, binary: build.binary, env: shaderEnv });
     webProcess = webProcessOf(program);
     const { browser } = program;
     await inPage(browser, LIBRARY_PAINTED, COUNT);
@@ -428,7 +432,7 @@ function report(build) {
 
 try {
   if (shaderCacheEmpty()) {
-    const warm = await startProgram({ sandbox, env: shaderEnv });
+    const warm = await startProgram({ sandbox: builds[0].sandbox, env: shaderEnv });
     try {
       await inPage(warm.browser, LIBRARY_PAINTED, COUNT);
       webProcess = webProcessOf(warm);
@@ -439,8 +443,9 @@ try {
     }
   }
   console.log(shaderCondition());
-  // Rounds alternate the builds, so both meet the same load.
-  for (let index = 0; index < STARTS; index++) for (const build of builds) await round(build, index);
+  // Rounds alternate the builds, so both meet the same load, and which goes first alternates
+  // too: the first start after the other build's session was slower whichever build it was.
+  for (let index = 0; index < STARTS; index++) for (const build of index % 2 === 0 ? builds : [...builds].reverse()) await round(build, index);
   const [ours, baseline] = builds.map(report);
   if (baseline) {
     for (const [name, value] of Object.entries(ours)) {
@@ -448,5 +453,5 @@ try {
     }
   }
 } finally {
-  sandbox.remove();
+  for (const build of builds) build.sandbox.remove();
 }
