@@ -251,7 +251,6 @@ const own = (k) => k.script + k.layout + k.frame;
 const phases = (keys) =>
   `own cost (script, layout, frame) ${median(keys.map(own)).toFixed(1)}; script ${median(keys.map((k) => k.script)).toFixed(1)}, style and layout ${median(keys.map((k) => k.layout)).toFixed(1)}, frame wait ${median(keys.map((k) => k.wait)).toFixed(1)}, frame ${median(keys.map((k) => k.frame)).toFixed(1)} ms (medians)`;
 
-
 /** The workbench's web content process: its main thread does the page's work. */
 function webProcessOf(program) {
   const parent = workbenchPid(program);
