@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
 import { freePort, median, packagingUnderTest, repo } from './lib/packaging.mjs';
+import { readStat } from './lib/procStat.mjs';
 
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
 const arg = (name, fallback) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : fallback);
@@ -62,10 +63,9 @@ function webProcessSchedule(root) {
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
-      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+      const { comm, fields } = readStat(`/proc/${entry}/stat`);
+      names.set(Number(entry), comm);
+      parents.set(Number(entry), Number(fields[1]));
     } catch {
       // ended meanwhile
     }

@@ -22,6 +22,7 @@ import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
+import { readStat } from './lib/procStat.mjs';
 import { shaderCondition, shaderEnv, shadersCached } from './lib/shaderCache.mjs';
 
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
@@ -103,8 +104,7 @@ const ticks = 100; // USER_HZ on Linux
 const bootTime = Number(/btime (\d+)/.exec(readFileSync('/proc/stat', 'utf8'))[1]) * 1000;
 
 function processStartMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  const { fields } = readStat(`/proc/${pid}/stat`);
   return bootTime + (Number(fields[19]) * 1000) / ticks;
 }
 
@@ -113,9 +113,8 @@ function childPid(parentPid, name) {
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (ppid === parentPid && stat.includes(`(${name.slice(0, 15)})`)) return Number(entry);
+      const { comm, fields } = readStat(`/proc/${entry}/stat`);
+      if (Number(fields[1]) === parentPid && comm === name.slice(0, 15)) return Number(entry);
     } catch {
       // The process ended meanwhile.
     }

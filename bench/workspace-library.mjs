@@ -40,6 +40,7 @@ import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { readStat } from './lib/procStat.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -263,10 +264,7 @@ function webProcessOf(program) {
 const schedstat = (pid) => fs.readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').trim().split(/\s+/).map(Number);
 // Page faults of the web process's main thread: memory the allocator had handed back to the
 // system and a frame takes again (zero-filled tile buffers after a pause) shows up here.
-const minorFaults = (pid) => {
-  const stat = fs.readFileSync(`/proc/${pid}/task/${pid}/stat`, 'utf8');
-  return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[7]);
-};
+const minorFaults = (pid) => Number(readStat(`/proc/${pid}/task/${pid}/stat`).fields[7]);
 let webProcess = 0;
 const timed = async (browser, fn, ...args) => {
   const [cpu0, waited0] = schedstat(webProcess);

@@ -4,6 +4,7 @@
 // counts every shared library again in each process, so a sum of it moves with the number of
 // processes, not with what any of them holds.
 import fs from 'node:fs';
+import { readStat } from './procStat.mjs';
 
 /** Private and proportional resident memory of one process in KiB, or null once it is gone. */
 export function readProcessMemory(pid) {
@@ -24,14 +25,11 @@ export function descendants(root) {
     if (!/^\d+$/.test(entry)) continue;
     let stat;
     try {
-      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      stat = readStat(`/proc/${entry}/stat`);
     } catch {
       continue; // Gone meanwhile.
     }
-    // The command name may hold spaces and parentheses; the fields after it do not.
-    const close = stat.lastIndexOf(')');
-    const comm = stat.slice(stat.indexOf('(') + 1, close);
-    const fields = stat.slice(close + 2).split(' ');
+    const { comm, fields } = stat;
     const ppid = Number(fields[1]);
     if (!children.has(ppid)) children.set(ppid, []);
     children.get(ppid).push({ pid: Number(entry), comm, started: Number(fields[19]) });
