@@ -96,13 +96,24 @@ describe('the start-up merge', () => {
     expect(merged.activeId).toBe('9');
   });
 
-  it('hands the records read to `onRead`, batch by batch, before the merged library is applied', async () => {
+  it('hands the records read to `onRead`, batch by batch, and the merged library over once what it made of them is done', async () => {
     const ids = Array.from({ length: 30 }, (_, i) => String(i + 1));
     for (const id of ids) shell.writeFile(`${PROJECTS}/c${id}.zoqapp`, fileOf(record(id, `c${id}.jsx`)));
     const batches: string[][] = [];
-    const lib = new Library(createProjectSync({ onRead: (records) => batches.push(records.map((r) => r.id)) }));
-    const apply = vi.fn(() => expect(batches.flat().sort()).toEqual([...ids].sort()));
-    await lib.sync.start(() => lib.snapshot, apply);
+    let settle = () => {};
+    const taken = new Promise<void>((resolve) => (settle = resolve));
+    const onRead = (records: readonly { id: string }[]) => {
+      batches.push(records.map((r) => r.id));
+      return taken;
+    };
+    const lib = new Library(createProjectSync({ onRead }));
+    const apply = vi.fn();
+    const started = lib.sync.start(() => lib.snapshot, apply);
+    await vi.waitFor(() => expect(batches.flat().sort()).toEqual([...ids].sort()));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(apply).not.toHaveBeenCalled();
+    settle();
+    await started;
     expect(apply).toHaveBeenCalledTimes(1);
     expect(batches.length).toBeGreaterThan(1);
   });

@@ -43,8 +43,11 @@ export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
-  /** Given the folder's records as the start-up read parses them, ahead of the merge. */
-  onRead?: (records: readonly ProjectRecord[]) => void;
+  /**
+   * Given the folder's records as the start-up read parses them, ahead of the merge; the merge
+   * is handed over once the promise of the last call has settled.
+   */
+  onRead?: (records: readonly ProjectRecord[]) => void | Promise<void>;
 }
 
 export interface ProjectSync {
@@ -178,8 +181,10 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
 
   async function start(current: () => LibrarySnapshot, apply: (merged: LibrarySnapshot) => void): Promise<void> {
     let loaded: Awaited<ReturnType<typeof loadProjectFolder>>;
+    let readTaken: void | Promise<void> = undefined;
+    const onRead = options.onRead && ((records: readonly ProjectRecord[]) => void (readTaken = options.onRead!(records)));
     try {
-      loaded = await loadProjectFolder(ops, options.onRead);
+      loaded = await loadProjectFolder(ops, onRead);
     } catch (error) {
       console.error(PROJECT_SYNC_MESSAGES.loadFailed, error);
       // The folder's state is unknown: the library as shown is what the next start must keep.
@@ -207,6 +212,10 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
       return;
     }
 
+    // What the reader makes of the records (their search index entries) is done before the
+    // merged list is handed over: over a large library its first render, often that of a
+    // keystroke typed meanwhile, would otherwise do it in one long task.
+    await readTaken;
     // The folder's side of the merge is worked out a step per task (over a large library each
     // step takes tens of milliseconds), the library's side in the task that hands the merged
     // list over, so that no change made meanwhile is lost; the folder's records are taken again

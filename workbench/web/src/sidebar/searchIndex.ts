@@ -1,10 +1,7 @@
 /**
- * The library's search index: per canvas record, its lower-cased name and a signature of its
- * text, a bit array holding one hashed bit for every character, pair and triple of neighbours
- * (letters lower-cased, every non-ASCII code unit counted as one and the same unit). A text that
- * contains the query has every bit of the query's own grams, so most records that cannot match
- * are passed over without reading their code; the rest are searched for the query itself. The
- * result is exact: a record without an entry yet is simply searched.
+ * The library's search index: an entry per canvas record (`searchEntry`), whose signature rules
+ * out most records that cannot match without reading their code; the rest are searched for the
+ * query itself. The result is exact: a record without an entry yet is simply searched.
  *
  * No lower-cased copy of the code is kept: an ASCII query is found with a case-insensitive
  * pattern on the code as it is, which finds exactly what the lower-cased code would hold,
@@ -15,29 +12,20 @@
  * record object: a changed record gets a new entry, a dropped one is collected with it. A new
  * copy of a record with the same id, name and code (the merge with the project folder makes one
  * of every record) takes the entry of the record it copies, when it is first searched or
- * indexed. The whole library is indexed once after the list is painted, in slices that leave
- * the page responsive; the project folder's records are indexed as they are read, so that the
- * library merged from them is searched through its entries from its first render on.
+ * indexed. Entries are made beside the page (`entryMaker`): the whole library once after the
+ * list is painted, and the project folder's records as they are read, so that the library
+ * merged from them is searched through its entries from its first render on.
  */
 import { whenLibraryPainted } from '../startup/startOrder';
 import { inSlices, yieldToPage } from '../utils/inSlices';
+import { makeEntries, SLICE_MS } from './entryMaker';
+import { makeEntry, queryHashes, type SearchEntry } from './searchEntry';
 
 export interface Searchable {
   /** A copy of a record keeps its id: an unchanged copy takes over the record's entry. */
   id?: string;
   name: string;
   code: string;
-}
-
-interface Entry {
-  name: string;
-  /** Exactly which ASCII characters the lower-cased name and code hold: 128 bits. */
-  ascii: Int32Array;
-  /** The signature's index bits are the top `32 - shift` bits of a gram's hash. */
-  shift: number;
-  signature: Int32Array;
-  /** The text holds a character that lower-cases into an ASCII letter. */
-  foldsIntoAscii: boolean;
 }
 
 /** A query prepared for testing many records. */
@@ -54,75 +42,7 @@ export interface CompiledQuery {
   meetsFolding: boolean;
 }
 
-const entries = new WeakMap<object, Entry>();
-
-const NON_ASCII = 0x80;
-const DOTTED_CAPITAL_I = 0x130; // lower-cases to "i" and a combining dot
-const KELVIN_SIGN = 0x212a; // lower-cases to "k"
-const HASH = 0x9e3779b1;
-const PAIR = 1 << 24;
-const TRIPLE = 2 << 24;
-const MIN_BITS_LOG = 8;
-const MAX_BITS_LOG = 16;
-
-/** Code units folded per window: the grams of a text are written a window at a time. */
-const WINDOW = 4096;
-// "İ" folds into two units, every other code unit into one; each unit ends up to three grams.
-const windowGrams = new Int32Array(3 * 2 * WINDOW);
-/** The two units before the window (-1 at the start of a text), and whether the text folds into ASCII. */
-const cursor = { a: -1, b: -1, folds: false };
-
-/** Writes the grams ending with unit `u` after the units `a` and `b`; returns the new count. */
-function writeGrams(count: number, a: number, b: number, u: number): number {
-  windowGrams[count++] = u;
-  if (b >= 0) windowGrams[count++] = PAIR | (b << 8) | u;
-  if (a >= 0) windowGrams[count++] = TRIPLE | (a << 16) | (b << 8) | u;
-  return count;
-}
-
-/** Writes the keys of the grams of `text` from `from` to the window's end into `windowGrams`; returns their number. */
-function foldWindow(text: string, from: number): number {
-  const end = Math.min(text.length, from + WINDOW);
-  let { a, b } = cursor;
-  let count = 0;
-  for (let i = from; i < end; i++) {
-    const c = text.charCodeAt(i);
-    let u: number;
-    if (c < NON_ASCII) u = c >= 65 && c <= 90 ? c + 32 : c;
-    else if (c === DOTTED_CAPITAL_I) {
-      cursor.folds = true;
-      count = writeGrams(count, a, b, 105);
-      a = b;
-      b = 105;
-      u = NON_ASCII;
-    } else if (c === KELVIN_SIGN) {
-      cursor.folds = true;
-      u = 107;
-    } else u = NON_ASCII;
-    count = writeGrams(count, a, b, u);
-    a = b;
-    b = u;
-  }
-  cursor.a = a;
-  cursor.b = b;
-  return count;
-}
-
-/**
- * Calls `take` for each window of the grams of the lower-cased `text` (letters folded as the
- * signatures fold them), with the number of keys written into `windowGrams`; returns true when
- * the text holds "İ" or the Kelvin sign. Tight loops without a call per character: a record's
- * entry costs a fraction of what it did with a callback per gram.
- */
-function foldedGrams(text: string, take: (count: number) => void): boolean {
-  cursor.a = -1;
-  cursor.b = -1;
-  cursor.folds = false;
-  for (let from = 0; from < text.length; from += WINDOW) take(foldWindow(text, from));
-  return cursor.folds;
-}
-
-const hashOf = (key: number) => Math.imul(key, HASH);
+const entries = new WeakMap<object, SearchEntry>();
 
 /**
  * The last record given an entry per id (of the list indexed last, or read ahead), whose entry
@@ -131,7 +51,7 @@ const hashOf = (key: number) => Math.imul(key, HASH);
 const originals = new Map<string, Searchable>();
 
 /** The record's entry, or that of its unchanged original; none when it has to be indexed. */
-function entryFor(record: Searchable): Entry | undefined {
+function entryFor(record: Searchable): SearchEntry | undefined {
   const entry = entries.get(record);
   if (entry || typeof record.id !== 'string') return entry;
   const original = originals.get(record.id);
@@ -143,33 +63,30 @@ function entryFor(record: Searchable): Entry | undefined {
   return carried;
 }
 
-function entryOf(record: Searchable): Entry {
+const nameOf = (record: Searchable) => (typeof record.name === 'string' ? record.name : '');
+const codeOf = (record: Searchable) => (typeof record.code === 'string' ? record.code : '');
+
+/** Keeps `entry` as the record's, unless it has one already. */
+function takeEntry(record: Searchable, entry: SearchEntry): void {
+  if (entries.has(record)) return;
+  entries.set(record, entry);
+  if (typeof record.id === 'string') originals.set(record.id, record);
+}
+
+function entryOf(record: Searchable): SearchEntry {
   let entry = entryFor(record);
   if (!entry) {
-    const name = typeof record.name === 'string' ? record.name : '';
-    const code = typeof record.code === 'string' ? record.code : '';
-    // About one bit per character keeps an eighth of the bits set for code.
-    let log = MIN_BITS_LOG;
-    while (log < MAX_BITS_LOG && 1 << log < name.length + code.length) log++;
-    const shift = 32 - log;
-    const signature = new Int32Array(1 << (log - 5));
-    const ascii = new Int32Array(4);
-    const take = (count: number) => {
-      for (let i = 0; i < count; i++) {
-        const key = windowGrams[i];
-        if (key < NON_ASCII) ascii[key >>> 5] |= 1 << (key & 31);
-        const bit = hashOf(key) >>> shift;
-        signature[bit >>> 5] |= 1 << (bit & 31);
-      }
-    };
-    // Name and code are searched apart, so grams across the join are not wanted.
-    const nameFolds = foldedGrams(name, take);
-    const codeFolds = foldedGrams(code, take);
-    entry = { name: name.toLowerCase(), ascii, shift, signature, foldsIntoAscii: nameFolds || codeFolds };
-    entries.set(record, entry);
-    if (typeof record.id === 'string') originals.set(record.id, record);
+    entry = makeEntry(nameOf(record), codeOf(record));
+    takeEntry(record, entry);
   }
   return entry;
+}
+
+/** Gives the records their entries, made beside the page; resolves once they have them. */
+function indexBeside(records: readonly Searchable[]): Promise<void> {
+  return makeEntries(records.map((record) => [nameOf(record), codeOf(record)] as const)).then((made) => {
+    made.forEach((entry, i) => takeEntry(records[i], entry));
+  });
 }
 
 const ASCII_ONLY = /^[\x00-\x7f]*$/;
@@ -178,16 +95,10 @@ const FOLDING_CHARACTERS = /[\u0130\u212a]/;
 
 /** Prepares a trimmed, lower-cased query for `textMatches`. */
 export function compileQuery(text: string): CompiledQuery {
-  const keys = new Set<number>();
-  foldedGrams(text, (count) => {
-    for (let i = 0; i < count; i++) keys.add(windowGrams[i]);
-  });
-  // Triples rule out most records, single characters the fewest: test them first.
-  const ordered = [...keys].sort((x, y) => y - x);
   const ascii = ASCII_ONLY.test(text);
   return {
     text,
-    hashes: Int32Array.from(ordered, hashOf),
+    hashes: queryHashes(text),
     pattern: ascii ? new RegExp(text.replace(REGEXP_SPECIAL, '\\$&'), 'i') : null,
     asciiCharacter: ascii && text.length === 1 ? text.charCodeAt(0) : -1,
     meetsFolding: /[ik]/.test(text),
@@ -223,8 +134,6 @@ export function textMatches(record: Searchable, query: CompiledQuery): boolean {
   return entry.name.includes(query.text) || codeContains(codeOf(record), query, () => entry.foldsIntoAscii);
 }
 
-const codeOf = (record: Searchable) => (typeof record.code === 'string' ? record.code : '');
-
 /** True when the record has its entry already. */
 export function isIndexed(record: Searchable): boolean {
   return entryFor(record) !== undefined;
@@ -256,37 +165,24 @@ function warmUp(records: readonly Searchable[]): void {
   );
 }
 
-/** A slice short enough that a key pressed meanwhile waits for it unnoticed. */
-const SLICE_MS = 4;
+/** Records sent beside the page at once: a few hundred kilobytes of text to copy. */
+const BATCH = 64;
 let queued: readonly Searchable[] | null = null;
 let running = false;
-/** Records read ahead of the list that holds them, indexed in their own slices. */
-let ahead: { queue: Searchable[]; done: Promise<void> } | null = null;
+/** Batches read ahead of the list that holds them whose entries are still being made. */
+let aheadPending = 0;
+let aheadDone: Promise<void> = Promise.resolve();
 
 /**
  * Indexes records that a list given later will hold copies of (the project folder's, as they
- * are read), in slices of a few milliseconds, so that the list finds its entries made.
- * Resolves once every record given so far has its entry.
+ * are read), so that the list finds its entries made. Resolves once every record given so far
+ * has its entry.
  */
 export function indexAhead(records: readonly Searchable[]): Promise<void> {
-  if (ahead) {
-    ahead.queue.push(...records);
-    return ahead.done;
-  }
-  const queue = [...records];
-  let next = 0;
-  const done = new Promise<void>((resolve) => {
-    const slice = () => {
-      const end = performance.now() + SLICE_MS;
-      while (next < queue.length && performance.now() < end) entryOf(queue[next++]);
-      if (next < queue.length) return yieldToPage(slice);
-      ahead = null;
-      resolve();
-    };
-    yieldToPage(slice);
-  });
-  ahead = { queue, done };
-  return done;
+  aheadPending++;
+  const made = indexBeside(records.filter((record) => !entryFor(record))).finally(() => aheadPending--);
+  aheadDone = Promise.all([aheadDone, made]).then(() => undefined);
+  return aheadDone;
 }
 
 /** Forgets the originals of canvases that `list` no longer holds. */
@@ -296,37 +192,54 @@ function keepOriginalsOf(list: readonly Searchable[]): void {
 }
 
 /**
- * Indexes the records that have no entry yet, after the list is painted and in slices of a few
- * milliseconds; a newer list given meanwhile replaces the one being worked through.
+ * Indexes the records of `list` that have no entry yet: the list is walked in slices of a few
+ * milliseconds (unchanged copies take their originals' entries on the way), the others are sent
+ * beside the page in batches. Stops early once `stale` says a newer list is waiting.
+ */
+async function indexMissing(list: readonly Searchable[], stale: () => boolean): Promise<void> {
+  const sent: Promise<void>[] = [];
+  let missing: Searchable[] = [];
+  const send = () => {
+    if (missing.length > 0) sent.push(indexBeside(missing));
+    missing = [];
+  };
+  await new Promise<void>((resolve) => {
+    let next = 0;
+    const slice = () => {
+      const end = performance.now() + SLICE_MS;
+      while (next < list.length && !stale() && performance.now() < end) {
+        const record = list[next++];
+        if (entryFor(record)) continue;
+        missing.push(record);
+        if (missing.length === BATCH) send();
+      }
+      send();
+      if (next < list.length && !stale()) yieldToPage(slice);
+      else resolve();
+    };
+    slice();
+  });
+  await Promise.all(sent);
+}
+
+/**
+ * Indexes the records that have no entry yet, after the list is painted; a newer list given
+ * meanwhile replaces the one being worked through.
  */
 export function indexInBackground(records: readonly Searchable[]): Promise<void> {
   queued = records;
   if (running) return Promise.resolve();
   running = true;
-  return whenLibraryPainted().then(
-    () =>
-      new Promise<void>((resolve) => {
-        let list: readonly Searchable[] = [];
-        let next = 0;
-        const slice = () => {
-          if (queued !== list) {
-            list = queued!;
-            next = 0;
-          }
-          const end = performance.now() + SLICE_MS;
-          while (next < list.length && performance.now() < end) entryOf(list[next++]);
-          if (next < list.length || queued !== list) {
-            yieldToPage(slice);
-            return;
-          }
-          // Records read ahead are kept for the list to come.
-          if (!ahead) keepOriginalsOf(list);
-          running = false;
-          queued = null;
-          warmUp(list);
-          resolve();
-        };
-        slice();
-      }),
-  );
+  return whenLibraryPainted().then(async () => {
+    let list: readonly Searchable[];
+    do {
+      list = queued!;
+      await indexMissing(list, () => queued !== list);
+    } while (queued !== list);
+    // Records read ahead are kept for the list to come.
+    if (aheadPending === 0) keepOriginalsOf(list);
+    running = false;
+    queued = null;
+    warmUp(list);
+  });
 }
