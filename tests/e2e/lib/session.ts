@@ -134,7 +134,8 @@ export async function startProgram({ binary = workbenchBinary, args = [], sandbo
         })()),
     };
     if (testRunning) startedByTest.push(program);
-    if (binary === workbenchBinary && welcome === 'dismiss') await dismissWelcome(browser);
+    // Any build's workbench (a bench starts another build's beside this one).
+    if (path.basename(binary) === path.basename(workbenchBinary) && welcome === 'dismiss') await dismissWelcome(browser);
     return program;
   } catch (e) {
     driver.kill('SIGKILL');

@@ -4,7 +4,7 @@
  * in the page, in slices short enough that a key pressed meanwhile waits for them unnoticed.
  */
 import { inSlices } from '../utils/inSlices';
-import type { EntryReply, EntryRequest } from './entryMessages';
+import { unpackEntries, type EntryReply, type EntryRequest } from './entryMessages';
 import { makeEntry, type SearchEntry } from './searchEntry';
 
 type Texts = EntryRequest['texts'];
@@ -32,7 +32,7 @@ function entryWorker(): Worker | null {
     started.onmessage = ({ data }: MessageEvent<EntryReply>) => {
       const request = waiting.get(data.id);
       waiting.delete(data.id);
-      request?.resolve(data.entries);
+      if (request) request.resolve(unpackEntries(data.entries, request.texts.map(([name]) => name)));
     };
     // Whatever it was still asked for is made in the page instead.
     started.onerror = started.onmessageerror = () => {
