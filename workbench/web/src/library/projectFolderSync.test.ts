@@ -5,7 +5,7 @@ import type { CanvasRecord } from './canvasRecord';
 import { DEFAULT_CATEGORIES, type Category } from './categories';
 import { serializeProjectFile } from './canvasFile';
 import { readProjectsFolderList } from './projectFolder';
-import { PROJECT_SYNC_JOURNAL_KEY, createProjectSync, type LibrarySnapshot, type ProjectSync } from './projectFolderSync';
+import { PROJECT_SYNC_JOURNAL_KEY, READ_TAKEN_WAIT_MS, createProjectSync, type LibrarySnapshot, type ProjectSync } from './projectFolderSync';
 
 const PROJECTS = '/home/me/Documents/ZOQ Apps Projects';
 
@@ -116,6 +116,25 @@ describe('the start-up merge', () => {
     await started;
     expect(apply).toHaveBeenCalledTimes(1);
     expect(batches.length).toBeGreaterThan(1);
+  });
+
+  it('hands the merged library over in the end when what `onRead` makes of the records never comes', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      shell.writeFile(`${PROJECTS}/c1.zoqapp`, fileOf(record('1', 'c1.jsx')));
+      let read = false;
+      const lib = new Library(createProjectSync({ onRead: () => ((read = true), new Promise<void>(() => {})) }));
+      const apply = vi.fn();
+      const started = lib.sync.start(() => lib.snapshot, apply);
+      await vi.waitFor(() => expect(read).toBe(true));
+      await vi.advanceTimersByTimeAsync(READ_TAKEN_WAIT_MS - 10);
+      expect(apply).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(10);
+      await started;
+      expect(apply).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('merges with the library as it is when the merged list is handed over, not as it was when the merge began', async () => {

@@ -39,13 +39,16 @@ export interface LibrarySnapshot {
   activeId: string | null;
 }
 
+/** The longest the merge waits for what `onRead` makes of the folder's records. */
+export const READ_TAKEN_WAIT_MS = 3000;
+
 export interface ProjectSyncOptions {
   ops?: ProjectFs;
   /** The folder's file system compares names without regard to case. */
   foldsCase?: boolean;
   /**
    * Given the folder's records as the start-up read parses them, ahead of the merge; the merge
-   * is handed over once the promise of the last call has settled.
+   * is handed over once the promise of the last call has settled, or after `READ_TAKEN_WAIT_MS`.
    */
   onRead?: (records: readonly ProjectRecord[]) => void | Promise<void>;
 }
@@ -214,8 +217,11 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
 
     // What the reader makes of the records (their search index entries) is done before the
     // merged list is handed over: over a large library its first render, often that of a
-    // keystroke typed meanwhile, would otherwise do it in one long task.
-    await readTaken;
+    // keystroke typed meanwhile, would otherwise do it in one long task. It only makes that
+    // render quicker, so a reader that does not finish does not hold the library back.
+    let waited: ReturnType<typeof setTimeout> | undefined;
+    await Promise.race([readTaken, new Promise<void>((resolve) => (waited = setTimeout(resolve, READ_TAKEN_WAIT_MS)))]);
+    clearTimeout(waited);
     // The folder's side of the merge is worked out a step per task (over a large library each
     // step takes tens of milliseconds), the library's side in the task that hands the merged
     // list over, so that no change made meanwhile is lost; the folder's records are taken again
