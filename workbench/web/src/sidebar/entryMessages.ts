@@ -1,4 +1,4 @@
-import type { SearchEntry } from './searchEntry';
+import { ASCII_WORDS, signatureWords, type SearchEntry } from './searchEntry';
 
 /** Texts to index: each one a name and a code. */
 export interface EntryRequest {
@@ -25,8 +25,6 @@ export interface EntryReply {
   entries: PackedEntries;
 }
 
-const ASCII_WORDS = 4;
-
 export function packEntries(entries: readonly SearchEntry[]): PackedEntries {
   let length = 0;
   for (const entry of entries) length += ASCII_WORDS + entry.signature.length;
@@ -47,8 +45,7 @@ export function unpackEntries({ words, shifts, folds }: PackedEntries, names: re
   const entries: SearchEntry[] = [];
   let at = 0;
   for (let i = 0; i < shifts.length; i++) {
-    // A signature has a bit per hash value of its top `32 - shift` bits, 32 to a word.
-    const length = 1 << (32 - shifts[i] - 5);
+    const length = signatureWords(shifts[i]);
     entries.push({
       name: names[i].toLowerCase(),
       ascii: words.subarray(at, at + ASCII_WORDS),

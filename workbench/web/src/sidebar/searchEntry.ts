@@ -88,14 +88,20 @@ function foldedGrams(text: string, take: (count: number) => void): boolean {
 
 const hashOf = (key: number) => Math.imul(key, HASH);
 
+/** Words of an entry's ASCII bits: one bit for each of the 128 characters. */
+export const ASCII_WORDS = 4;
+
+/** Words of the signature whose index bits are the top `32 - shift` bits of a hash. */
+export const signatureWords = (shift: number) => 1 << (32 - shift - 5);
+
 /** The entry of a record with this name and code. */
 export function makeEntry(name: string, code: string): SearchEntry {
   // About one bit per character keeps an eighth of the bits set for code.
   let log = MIN_BITS_LOG;
   while (log < MAX_BITS_LOG && 1 << log < name.length + code.length) log++;
   const shift = 32 - log;
-  const signature = new Int32Array(1 << (log - 5));
-  const ascii = new Int32Array(4);
+  const signature = new Int32Array(signatureWords(shift));
+  const ascii = new Int32Array(ASCII_WORDS);
   const take = (count: number) => {
     for (let i = 0; i < count; i++) {
       const key = windowGrams[i];
