@@ -96,12 +96,12 @@ describe('the start-up merge', () => {
     expect(merged.activeId).toBe('9');
   });
 
-  it('hands the records read to `onRead`, batch by batch, and the merged library over once what it made of them is done', async () => {
+  it.each(['done', 'failed'])('hands the records read to `onRead`, batch by batch, and the merged library over once what it made of them has %s', async (end) => {
     const ids = Array.from({ length: 30 }, (_, i) => String(i + 1));
     for (const id of ids) shell.writeFile(`${PROJECTS}/c${id}.zoqapp`, fileOf(record(id, `c${id}.jsx`)));
     const batches: string[][] = [];
     let settle = () => {};
-    const taken = new Promise<void>((resolve) => (settle = resolve));
+    const taken = new Promise<void>((resolve, reject) => (settle = end === 'done' ? resolve : () => reject(new Error('index failed'))));
     const onRead = (records: readonly { id: string }[]) => {
       batches.push(records.map((r) => r.id));
       return taken;

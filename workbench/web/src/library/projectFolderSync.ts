@@ -218,9 +218,10 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     // What the reader makes of the records (their search index entries) is done before the
     // merged list is handed over: over a large library its first render, often that of a
     // keystroke typed meanwhile, would otherwise do it in one long task. It only makes that
-    // render quicker, so a reader that does not finish does not hold the library back.
+    // render quicker, so a reader that fails or does not finish does not hold the library back.
     let waited: ReturnType<typeof setTimeout> | undefined;
-    await Promise.race([readTaken, new Promise<void>((resolve) => (waited = setTimeout(resolve, READ_TAKEN_WAIT_MS)))]);
+    const indexed = Promise.resolve(readTaken).catch(() => undefined);
+    await Promise.race([indexed, new Promise<void>((resolve) => (waited = setTimeout(resolve, READ_TAKEN_WAIT_MS)))]);
     clearTimeout(waited);
     // The folder's side of the merge is worked out a step per task (over a large library each
     // step takes tens of milliseconds), the library's side in the task that hands the merged
