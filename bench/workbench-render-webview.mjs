@@ -53,7 +53,8 @@ const BARE_WARM_UPS = 5;
 const BARE_PER_RUN = 3;
 const BARE_FRAME_ID = 'bench-bare-frame';
 const PASTE_TO_CLICK_MS = 1000;
-const programEnv = process.argv.includes('--small-heap') ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
+const SMALL_HEAP = process.argv.includes('--small-heap');
+const programEnv = SMALL_HEAP ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
@@ -382,7 +383,10 @@ try {
   if (SWITCHES > 0) {
     await inPage(browser, `() => document.getElementById('${BARE_FRAME_ID}').remove()`);
     bareOpen = false;
-    collectedMs = await inPage(browser, FULL_COLLECTION);
+    // Not with the small heap, whose collector already runs full collections often: there the
+    // garbage this makes kept the web process collecting on 2-3 CPUs, and the call never came
+    // back (the driver gave up after 13 minutes).
+    if (!SMALL_HEAP) collectedMs = await inPage(browser, FULL_COLLECTION);
   }
 
   // Memory after every switch, once the shown canvas has settled and the next spare is warm, of
@@ -481,18 +485,16 @@ try {
   }
   if (memory.length > 0) {
     const series = (key) => memory.map((m) => m[key].toFixed(0)).join(', ');
-    console.log(`memory after each of ${SWITCHES} switches${programEnv === shaderEnv ? '' : ' (script heap sized for 512 MiB)'}, private to each process (MiB): ${series('private')}`);
+    console.log(`memory after each of ${SWITCHES} switches${SMALL_HEAP ? ' (script heap sized for 512 MiB)' : ''}, private to each process (MiB): ${series('private')}`);
     console.log(`  the workbench page's web process: ${series('page')}`);
     const counts = [...new Set(memory.map((m) => m.webProcesses))].join(' or ');
     if (memory.some((m) => m.webProcesses > 1)) console.log(`  web processes ${counts}; those after the first: ${series('otherWeb')}`);
     else console.log(`  (web processes: ${counts})`);
     console.log(`  the shell: ${series('shell')}; network and other helpers: ${series('helpers')}`);
     console.log(`  proportional set size of them all: ${series('pss')}`);
-    console.log(
-      collectedMs === null
-        ? '  before them no full collection of the page came within 30 s'
-        : `  before them the bare frame was removed and the page's heap fully collected (${collectedMs.toFixed(0)} ms)`,
-    );
+    if (collectedMs === undefined) console.log('  before them the bare frame was removed (no forced collection with the small heap)');
+    else if (collectedMs === null) console.log('  before them no full collection of the page came within 30 s');
+    else console.log(`  before them the bare frame was removed and the page's heap fully collected (${collectedMs.toFixed(0)} ms)`);
     const measured = SWITCHES - MEMORY_WARM_UP;
     if (measured >= 20) {
       // Every switch leaves a frame page's whole heap to the collector, and the samples rise
