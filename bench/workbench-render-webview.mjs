@@ -37,6 +37,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
 import { programMemory } from './lib/processMemory.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
+import { spareFrame, spareFrameWarm } from './lib/spareFrame.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -293,29 +294,11 @@ try {
   const spareWarmups = [];
   const spareWarm = async (record = true) => {
     const start = Date.now();
-    const spare = () => browser.$('iframe[title="Canvas Runtime"][aria-hidden="true"]');
     if (hasSpare === null) {
-      hasSpare = await browser.waitUntil(async () => (await spare()).isExisting(), { timeout: 5_000 }).then(() => true, () => false);
+      hasSpare = await browser.waitUntil(async () => (await spareFrame(browser)).isExisting(), { timeout: 5_000 }).then(() => true, () => false);
     }
     if (!hasSpare) return;
-    await browser.waitUntil(
-      async () => {
-        const el = await spare();
-        if (!(await el.isExisting())) return false;
-        await browser.switchFrame(el);
-        try {
-          // A frame page marks itself warm (libraries loaded, a sample rendered); a build
-          // without the mark counts as warm once its libraries and compiler are loaded.
-          return await inPage(
-            browser,
-            `() => performance.getEntriesByName('canvas-frame-warm').length > 0 || !!(window.Babel && window.Recharts && window.LucideReact)`,
-          );
-        } finally {
-          await browser.switchFrame(null);
-        }
-      },
-      { timeout: 60_000, interval: 50 },
-    );
+    await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 50 });
     if (record) spareWarmups.push(Date.now() - start);
   };
 
