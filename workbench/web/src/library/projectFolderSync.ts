@@ -11,6 +11,7 @@ import type { CanvasRecord } from './canvasRecord';
 import { mergeCategoriesByName, type Category } from './categories';
 import { readStoredText, writeStoredText } from './browserStorage';
 import { inSlices, pageTurn } from '../utils/inSlices';
+import { settledWithin } from '../utils/settledWithin';
 import {
   byCreationTime,
   categoriesById,
@@ -219,10 +220,7 @@ export function createProjectSync(options: ProjectSyncOptions = {}): ProjectSync
     // merged list is handed over: over a large library its first render, often that of a
     // keystroke typed meanwhile, would otherwise do it in one long task. It only makes that
     // render quicker, so a reader that fails or does not finish does not hold the library back.
-    let waited: ReturnType<typeof setTimeout> | undefined;
-    const indexed = Promise.resolve(readTaken).catch(() => undefined);
-    await Promise.race([indexed, new Promise<void>((resolve) => (waited = setTimeout(resolve, READ_TAKEN_WAIT_MS)))]);
-    clearTimeout(waited);
+    await settledWithin(readTaken, READ_TAKEN_WAIT_MS);
     // The folder's side of the merge is worked out a step per task (over a large library each
     // step takes tens of milliseconds), the library's side in the task that hands the merged
     // list over, so that no change made meanwhile is lost; the folder's records are taken again

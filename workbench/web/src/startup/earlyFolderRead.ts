@@ -7,6 +7,7 @@
 import { storedCanvasListEmpty } from '../library/canvasStorage';
 import { readProjectsFolderList, type ProjectsFolderList } from '../library/projectFolder';
 import { cardTimeFormat } from '../sidebar/cardTime';
+import { settledWithin } from '../utils/settledWithin';
 import { takeStartedListRead } from './listReadScript';
 
 export interface EarlyFolderRead {
@@ -42,14 +43,7 @@ export function startEarlyFolderRead(): void {
  */
 export function earlyFolderReadSettled(waitMs: number): Promise<void> {
   if (!early || early.settled()) return Promise.resolve();
-  const { read } = early;
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, waitMs);
-    void read.then(() => {
-      clearTimeout(timer);
-      resolve();
-    });
-  });
+  return settledWithin(early.read, waitMs);
 }
 
 /** The read started at page start, once; later callers (and pages that started none) get none. */
