@@ -32,6 +32,15 @@ export default function App({ label = 'x' }: Props) {
     expect(out).toContain('return App');
   });
 
+  it('syntax the engine runs natively is kept, not lowered to ES5 helpers', () => {
+    const out = transpileWith(babel, `export class Store { #items: string[] = []; async load() { const { a, ...rest } = { a: 1, b: 2 }; return [...this.#items, rest?.b ?? a]; } }`);
+    expect(out).toMatch(/class Store \{\s+#items = \[\];/);
+    expect(out).toMatch(/async load\(\)/);
+    expect(out).toMatch(/rest\?\.b \?\? a/);
+    expect(out).not.toMatch(/_classCallCheck|_asyncToGenerator|_objectWithoutProperties|regenerator/);
+    expect(out).toContain('exports.Store = Store');
+  });
+
   it('a syntax error is transpile_failed with the compiler message as cause', () => {
     let caught: unknown;
     try {

@@ -8,8 +8,11 @@ export interface BabelLike {
 
 // Presets apply last to first: types go first, then JSX becomes React.createElement, and "env"
 // turns import/export into the require/exports form that module extraction and execution read.
+// "env" aims at the oldest engine that runs a canvas (WebKitGTK 2.36, Safari 15's): without a
+// target it lowers every newer syntax to ES5, which takes half the compile and makes slower code
+// of classes, spreads and async functions that the engine runs natively.
 export const TRANSPILE_OPTIONS: Readonly<Record<string, unknown>> = Object.freeze({
-  presets: ['react', 'env', ['typescript', { isTSX: true, allExtensions: true, allowDeclareFields: true }]],
+  presets: ['react', ['env', { targets: { safari: '15' } }], ['typescript', { isTSX: true, allExtensions: true, allowDeclareFields: true }]],
   parserOpts: { allowReturnOutsideFunction: true },
   sourceType: 'unambiguous',
   filename: 'canvas.tsx',
