@@ -1,5 +1,6 @@
 // The 200-line component the pipeline benchmarks render, and the bare transform + mount they
 // compare it with (run inside a page that has React, ReactDOM, Babel and the libraries).
+import { TRANSPILE_OPTIONS } from './transpileOptions.mjs';
 
 export function component(variant) {
   const rows = Array.from({ length: 24 }, (_, i) => `  { id: ${i}, name: 'Item ${i}', value: ${(i * 37) % 100}, trend: ${i % 3 - 1} },`);
@@ -183,17 +184,13 @@ export function pairMounts(posts, mounts) {
 }
 
 /**
- * Page source, run inside the warm frame: Babel.transform + evaluation + a synchronous mount of
+ * Page source, run inside the warm frame: Babel.transform (with the pipeline's own options, so a
+ * ratio to it is the cost of everything but the compile) + evaluation + a synchronous mount of
  * `code`, without the pipeline; answers the milliseconds taken.
  */
 export const BARE_RENDER = `(code) => {
   const start = performance.now();
-  const out = window.Babel.transform(code, {
-    presets: ['react', 'env', ['typescript', { isTSX: true, allExtensions: true, allowDeclareFields: true }]],
-    parserOpts: { allowReturnOutsideFunction: true },
-    sourceType: 'unambiguous',
-    filename: 'canvas.tsx',
-  }).code;
+  const out = window.Babel.transform(code, ${JSON.stringify(TRANSPILE_OPTIONS)}).code;
   const shim = new Proxy({}, { get: (_t, k) => (k === '__esModule' ? true : (p) => window.React.createElement('div', p, p.children)) });
   const libs = {
     react: window.React,
