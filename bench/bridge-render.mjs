@@ -7,10 +7,9 @@
 // bridge's commit that posted `render`; `recv` = the time stamp of the `render` event in the frame
 // page; `rendered` = the host receives the frame's `rendered`. Bridge share = (recv - show), split
 // into host (posted - show) and delivery (recv - posted); pipeline = (rendered - recv).
-import { build } from 'esbuild';
-import fs from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
+import { importTs } from './lib/tsModule.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -20,20 +19,7 @@ const arg = (name, fallback) => {
 const RUNS = Number(arg('--runs', '30'));
 const DIST = arg('--dist', undefined);
 
-// The harness is TypeScript; bundle it next to node_modules so its packages resolve.
-const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
-await fs.mkdir(outDir, { recursive: true });
-const outfile = path.join(outDir, 'bridgeHarness.mjs');
-await build({
-  entryPoints: [path.join(repo, 'workbench/web/src/renderer/testing/bridgeHarness.ts')],
-  outfile,
-  bundle: true,
-  platform: 'node',
-  format: 'esm',
-  external: ['playwright-core', 'esbuild'],
-  logLevel: 'warning',
-});
-const { startBridgeHarness } = await import(pathToFileURL(outfile).href);
+const { startBridgeHarness } = await importTs('workbench/web/src/renderer/testing/bridgeHarness.ts', ['playwright-core', 'esbuild']);
 
 function htmlCanvas(n) {
   return `<!DOCTYPE html>

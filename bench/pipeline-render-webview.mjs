@@ -3,12 +3,11 @@
 // The same figures as bench/pipeline-render.mjs (times are taken inside the pages).
 //
 //   xvfb-run -a dbus-run-session -- node bench/pipeline-render-webview.mjs [--runs 20] [--build <build dir>]
-import { build } from 'esbuild';
-import fs from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, pairMounts, printRenderReport } from './lib/dashboard.mjs';
+import { importTs } from './lib/tsModule.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -18,20 +17,7 @@ const arg = (name, fallback) => {
 const RUNS = Number(arg('--runs', '20'));
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
-// The session helpers are TypeScript; bundle them next to node_modules so their packages resolve.
-const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
-await fs.mkdir(outDir, { recursive: true });
-const outfile = path.join(outDir, 'e2eSession.mjs');
-await build({
-  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
-  outfile,
-  bundle: true,
-  platform: 'node',
-  format: 'esm',
-  external: ['webdriverio'],
-  logLevel: 'warning',
-});
-const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
+const { inPage, makeSandbox, startProgram } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 
 const sandbox = makeSandbox();
 const program = await startProgram({ sandbox });

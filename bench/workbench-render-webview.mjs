@@ -29,15 +29,14 @@
 //
 // "Painted": the canvas itself posts to the top page from an effect's next animation frame, so
 // the figure includes React's commit and a frame of paint in the canvas frame.
-import { build } from 'esbuild';
-import fsp from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
 import { programMemory } from './lib/processMemory.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 import { spareFrame, spareFrameWarm } from './lib/spareFrame.mjs';
+import { importTs } from './lib/tsModule.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -58,19 +57,7 @@ const SMALL_HEAP = process.argv.includes('--small-heap');
 const programEnv = SMALL_HEAP ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
-const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
-await fsp.mkdir(outDir, { recursive: true });
-const outfile = path.join(outDir, 'e2eSession.mjs');
-await build({
-  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
-  outfile,
-  bundle: true,
-  platform: 'node',
-  format: 'esm',
-  external: ['webdriverio'],
-  logLevel: 'warning',
-});
-const { inPage, makeSandbox, startProgram } = await import(pathToFileURL(outfile).href);
+const { inPage, makeSandbox, startProgram } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 
 /**
  * The dashboard component, telling the top page when it has been painted and when it got there:

@@ -35,13 +35,12 @@
 // figures are printed, and the ratios of this build's medians to the baseline's.
 // The programs share the benches' GL shader cache (lib/shaderCache.mjs), filled by one
 // unmeasured start when it is empty; `--cold-shaders` compiles them cold.
-import { build } from 'esbuild';
 import fs from 'node:fs';
-import fsp from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { readStat } from './lib/procStat.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
+import { importTs } from './lib/tsModule.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
 const arg = (name, fallback) => {
@@ -57,19 +56,7 @@ const TYPE_FOR_S = Number(arg('--type-for', '10'));
 const GOAL_MS = 16;
 process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
 
-const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
-await fsp.mkdir(outDir, { recursive: true });
-const outfile = path.join(outDir, 'e2eSession.mjs');
-await build({
-  entryPoints: [path.join(repo, 'tests/e2e/lib/session.ts')],
-  outfile,
-  bundle: true,
-  platform: 'node',
-  format: 'esm',
-  external: ['webdriverio'],
-  logLevel: 'warning',
-});
-const { inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid } = await import(pathToFileURL(outfile).href);
+const { inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 
 const NAMES = ['Budget', 'Tracker', 'Chart', 'Quiz', 'Timer'];
 const CATEGORIES = [
