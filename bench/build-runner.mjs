@@ -17,7 +17,7 @@ import path from 'node:path';
 import { remote } from 'webdriverio';
 import { freePort, median, packagingUnderTest, repo } from './lib/packaging.mjs';
 import { readStat } from './lib/procStat.mjs';
-import { spareFrame, spareFrameWarm } from './lib/spareFrame.mjs';
+import { spareFrameAppears, spareFrameWarm } from './lib/spareFrame.mjs';
 
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
 const arg = (name, fallback) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : fallback);
@@ -160,8 +160,7 @@ try {
   // The page's own start runs long tasks of its own: measure once the spare canvas frame page
   // has warmed up (its libraries ran in tasks of up to 590 ms, after the page had already been
   // quiet for a second, and fell into the first round) and the page has been quiet for a second.
-  const spareShown = await browser.waitUntil(async () => (await spareFrame(browser)).isExisting(), { timeout: 10_000 }).then(() => true, () => false);
-  if (spareShown) await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 100 });
+  if (await spareFrameAppears(browser, 10_000)) await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 100 });
   await browser.executeAsync(`const done = arguments[0];
     let last = performance.now(), quietSince = last;
     const tick = () => {

@@ -35,7 +35,7 @@ import { fileURLToPath } from 'node:url';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
 import { programMemory } from './lib/processMemory.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
-import { spareFrame, spareFrameWarm } from './lib/spareFrame.mjs';
+import { spareFrameAppears, spareFrameWarm } from './lib/spareFrame.mjs';
 import { importTs } from './lib/tsModule.mjs';
 
 const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
@@ -281,9 +281,7 @@ try {
   const spareWarmups = [];
   const spareWarm = async (record = true) => {
     const start = Date.now();
-    if (hasSpare === null) {
-      hasSpare = await browser.waitUntil(async () => (await spareFrame(browser)).isExisting(), { timeout: 5_000 }).then(() => true, () => false);
-    }
+    hasSpare ??= await spareFrameAppears(browser, 5_000);
     if (!hasSpare) return;
     await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 50 });
     if (record) spareWarmups.push(Date.now() - start);

@@ -2,7 +2,14 @@
 // page's main thread, it runs the frame's libraries in tasks of up to half a second.
 
 /** The spare frame element (hidden from assistive technology until it is swapped in). */
-export const spareFrame = (browser) => browser.$('iframe[title="Canvas Runtime"][aria-hidden="true"]');
+const spareFrame = (browser) => browser.$('iframe[title="Canvas Runtime"][aria-hidden="true"]');
+
+/** Whether a spare frame page appears within `timeout` ms (a build without one never shows one). */
+export const spareFrameAppears = (browser, timeout) =>
+  browser.waitUntil(async () => (await spareFrame(browser)).isExisting(), { timeout }).then(
+    () => true,
+    () => false,
+  );
 
 /**
  * Whether the spare frame page is there and warm: it marks itself so once its libraries are
