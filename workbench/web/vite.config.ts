@@ -1,6 +1,7 @@
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { listReadScript } from './src/startup/listReadScript';
+import { localeWarmUpScript } from './src/startup/localeWarmUpScript';
 
 /**
  * The page's root module and the modules it and the entry import are fetched along with the
@@ -41,18 +42,19 @@ function preloadRootModule(): Plugin {
 }
 
 /**
- * The list read's script (`startup/listReadScript.ts`) inline at the head of the page, first: a
- * classic script after the style sheet would wait for it.
+ * The start's scripts inline at the head of the page, first (a classic script after the style
+ * sheet would wait for it): the locale's warm-up (`startup/localeWarmUpScript.ts`), then the
+ * list read (`startup/listReadScript.ts`).
  */
-function startListRead(): Plugin {
+function startScripts(): Plugin {
   return {
-    name: 'quillo-start-list-read',
-    transformIndexHtml: () => [{ tag: 'script', children: listReadScript(), injectTo: 'head-prepend' }],
+    name: 'quillo-start-scripts',
+    transformIndexHtml: () => [localeWarmUpScript(), listReadScript()].map((children) => ({ tag: 'script', children, injectTo: 'head-prepend' as const })),
   };
 }
 
 export default defineConfig({
-  plugins: [react(), preloadRootModule(), startListRead()],
+  plugins: [react(), preloadRootModule(), startScripts()],
   base: '/',
   build: {
     emptyOutDir: true,
