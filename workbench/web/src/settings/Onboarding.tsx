@@ -5,6 +5,7 @@ import { trackEvent } from '../analytics';
 import { openExternal } from '../platform/platform';
 import { FOCUS_RING } from '../ui/focusRing';
 import { ModalDialog } from '../ui/ModalDialog';
+import { StarMark } from '../ui/StarMark';
 import { ASSISTANTS, ROLES, storeOnboardingAnswers, tipsFor, togglePick, type AssistantKey, type RoleKey } from './onboardingChoices';
 
 export interface OnboardingProps {
@@ -33,7 +34,7 @@ export function Onboarding({ onDone }: OnboardingProps) {
     body = (
       <div className="text-center">
         <div className="mx-auto mb-4 flex h-16 w-16 items-center justify-center rounded-2xl bg-primary-wash text-2xl text-primary" aria-hidden="true">
-          ✦
+          <StarMark />
         </div>
         <h2 id={TITLE_ID} className="text-2xl font-bold text-ink">
           Turn AI into Apps

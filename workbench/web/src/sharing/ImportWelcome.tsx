@@ -2,6 +2,7 @@ import cn from 'classnames';
 import { MAKER_WEB_ADDRESS } from '@quillo/common/settings';
 import { FOCUS_RING } from '../ui/focusRing';
 import { ModalDialog } from '../ui/ModalDialog';
+import { StarMark } from '../ui/StarMark';
 import { canvasNameStem } from './names';
 import type { SharedCanvas } from './shareFile';
 
@@ -19,7 +20,7 @@ export function ImportWelcome({ pending, onImport, onPreview, onClose }: ImportW
     <ModalDialog open onClose={onClose} titleId="import-welcome-title" panelClassName="max-w-[448px] p-8 text-center" testId="import-welcome">
       <p className="text-xs font-semibold uppercase tracking-wider text-primary">A friend shared a project with you</p>
       <div aria-hidden="true" className="mx-auto mt-4 flex h-14 w-14 items-center justify-center rounded-2xl bg-primary-wash text-2xl text-primary">
-        ✦
+        <StarMark />
       </div>
       <h2 id="import-welcome-title" className="mt-4 break-words text-xl font-semibold text-ink">
         {canvasNameStem(pending.name)}

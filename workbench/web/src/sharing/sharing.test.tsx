@@ -253,7 +253,7 @@ describe('import dialog and guest preview', () => {
   it('greets a shared file with every text; Escape and the backdrop close it without importing', async () => {
     const { user } = await openShared('Budget.final.jsx');
     const dialog = await screen.findByRole('dialog', { name: 'Budget.final' });
-    for (const text of ['A friend shared a project with you', '✦', 'Made with ZOQ Apps by ', 'Local only. No account required.', '🔒']) {
+    for (const text of ['A friend shared a project with you', 'Made with ZOQ Apps by ', 'Local only. No account required.', '🔒']) {
       expect(dialog).toHaveTextContent(text);
     }
     await user.keyboard('{Escape}');
