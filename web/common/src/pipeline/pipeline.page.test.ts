@@ -70,10 +70,11 @@ interface Session {
 let keyCounter = 0;
 const terminal = (m: FrameToHostMessage[]) => m.some((x) => x.type === 'rendered' || x.type === 'error');
 
-/** `missing`: paths of the canvas origin that answer 404 for this page. */
-async function openFrame(options: { offline?: boolean; missing?: string[] } = {}): Promise<Session> {
+/** `missing`: paths of the canvas origin that answer 404 for this page; `initScript`: runs first in every document. */
+async function openFrame(options: { offline?: boolean; missing?: string[]; initScript?: string } = {}): Promise<Session> {
   const canvas = servers.canvas;
   const page = await browser.newPage();
+  if (options.initScript) await page.addInitScript(options.initScript);
   for (const pathname of options.missing ?? []) {
     await page.route(canvas.url(pathname), (route) => route.fulfill({ status: 404, body: 'gone' }));
   }
@@ -455,6 +456,36 @@ export default App;`);
       expect(types(messages)).toEqual(['loadReport', 'error']);
       expect(reportOf(messages).error).toBe(`Unable to load the Babel runtime.\n\nFailed to load ${cdn.scriptBaseUrl}/${BABEL_CDN_PATH}`);
     }
+    await session.page.close();
+  });
+
+  it('the page renders its out-of-sight sample until the first canvas arrives, and never after it', async () => {
+    // In the frame: when each sample render ended (its hidden host added and removed in one
+    // task), and when the first render message came, before the frame's own listener sees it.
+    // Each sample render is held for 50 ms (at its layout), so the canvas comes while some are left.
+    const initScript = `if (location.pathname.startsWith('/canvas-runtime/')) {
+      const measure = Element.prototype.getBoundingClientRect;
+      Element.prototype.getBoundingClientRect = function () {
+        if (this.style.left === '-10000px') for (const end = performance.now() + 50; performance.now() < end; );
+        return measure.call(this);
+      };
+      window.__samples = [];
+      new MutationObserver((records) => {
+        for (const r of records) for (const n of r.addedNodes) if (n.style && n.style.left === '-10000px') window.__samples.push(performance.now());
+      }).observe(document, { childList: true, subtree: true });
+      addEventListener('message', (e) => { if (e.data && e.data.type === 'render') window.__renderAt ??= performance.now(); }, true);
+    }`;
+    const session = await openFrame({ initScript });
+    const frame = session.frame;
+    await frame.waitForFunction(() => (window as unknown as { __samples: number[] }).__samples.length > 0, null, { timeout: 30_000 });
+    expect(await session.render(`export default () => <p id="out">mine</p>;`)).toContainEqual({ type: 'rendered' });
+    await frame.waitForFunction(() => performance.getEntriesByName('canvas-frame-warm').length > 0, null, { timeout: 30_000 });
+    const { samples, renderAt } = await frame.evaluate(() => {
+      const w = window as unknown as { __samples: number[]; __renderAt: number };
+      return { samples: w.__samples, renderAt: w.__renderAt };
+    });
+    expect(samples.filter((at) => at > renderAt)).toEqual([]);
+    expect(await frame.locator('#out').textContent()).toBe('mine');
     await session.page.close();
   });
 

@@ -24,7 +24,7 @@ import { SHADCN_UTILS } from './shims/cn';
 import { createMissingLibraryModule } from './shims/missing';
 import { createShadcnUiModule } from './shims/shadcn';
 import { TranspileCache, WARM_UP_SOURCE, transpileWith, type BabelLike } from './transpile';
-import { warmUpComponent } from './warmUp';
+import { WARM_UP_RENDERS, warmUpComponent } from './warmUp';
 
 export const BABEL_VERSION = '7.29.7';
 
@@ -264,11 +264,16 @@ export function createPipeline(options: PipelineOptions) {
   }
 
   /**
-   * Renders the warm-up canvas once in a hidden element and removes it again, so that the first
-   * real canvas of this page does not pay for cold library code, the utility-CSS generator's
-   * start and the first layout. Only while this page has mounted no canvas.
+   * Renders the warm-up canvas `WARM_UP_RENDERS` times, each in a task of its own, in a hidden
+   * element that it removes again, so that the first real canvas of this page does not pay for
+   * cold library code, the utility-CSS generator's start and the first layout. Only while this
+   * page has mounted no canvas: one that arrives meanwhile waits for one render at most.
    */
   async function warmUpRender(): Promise<void> {
+    for (let round = 0; round < WARM_UP_RENDERS && componentLoads === 0; round++) await warmUpRenderOnce();
+  }
+
+  async function warmUpRenderOnce(): Promise<void> {
     const react = await ensureReact();
     if (componentLoads > 0) return;
     const dom = react.ReactDOM as Partial<ReactDomClientLike> & { flushSync?(run: () => void): void };

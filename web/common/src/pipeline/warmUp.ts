@@ -7,6 +7,14 @@ import type { ReactLike } from './reactTypes';
 type Resolve = (name: string) => unknown;
 type Components = Record<string, unknown>;
 
+/**
+ * How often a frame page renders the sample before its first canvas. The first render is cold
+ * (200-300 ms); the next ones take 20-40 ms each, and the engine's compilers warm up the library
+ * code that every canvas runs over the first few (a canvas rendered after five of them took some
+ * 10 ms less than after one; more gained nothing measurable).
+ */
+export const WARM_UP_RENDERS = 5;
+
 const WARM_UP_DATA = [3, 7, 4, 9, 6].map((value, i) => ({ name: `p${i}`, value }));
 
 /** The warm-up component, built from the frame's own libraries and shims. */
