@@ -1,7 +1,7 @@
-// A small canvas that a frame page renders once, out of sight, before its first real canvas: the
-// first render in a page is several times slower than later ones (React, the chart and icon
-// libraries and the utility-CSS generator run cold, and nothing has been laid out yet), and a
-// spare page that has done it once shows the user's canvas at warm speed.
+// A small canvas that a frame page renders a few times, out of sight, before its first real
+// canvas: the first render in a page is several times slower than later ones (React, the chart and
+// icon libraries and the utility-CSS generator run cold, and nothing has been laid out yet), and a
+// spare page that has done it shows the user's canvas at warm speed.
 import type { ReactLike } from './reactTypes';
 
 type Resolve = (name: string) => unknown;
