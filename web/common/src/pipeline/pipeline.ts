@@ -270,30 +270,27 @@ export function createPipeline(options: PipelineOptions) {
    * page has mounted no canvas: one that arrives meanwhile waits for one render at most.
    */
   async function warmUpRender(): Promise<void> {
-    for (let round = 0; round < WARM_UP_RENDERS && componentLoads === 0; round++) await warmUpRenderOnce();
-  }
-
-  async function warmUpRenderOnce(): Promise<void> {
     const react = await ensureReact();
-    if (componentLoads > 0) return;
     const dom = react.ReactDOM as Partial<ReactDomClientLike> & { flushSync?(run: () => void): void };
     if (typeof dom.createRoot !== 'function' || typeof dom.flushSync !== 'function') return;
-    const host = doc.createElement('div');
-    host.setAttribute('aria-hidden', 'true');
-    host.style.cssText = 'position:absolute;left:-10000px;top:0;width:640px;visibility:hidden;pointer-events:none;';
-    (doc.body ?? doc.documentElement).appendChild(host);
-    let root: ReactRootLike | null = null;
-    try {
-      root = dom.createRoot(host);
-      const element = react.React.createElement(warmUpComponent(react.React, resolveRuntimeLibrary));
-      dom.flushSync(() => root!.render(element));
-      host.getBoundingClientRect();
-    } finally {
-      root?.unmount();
-      host.remove();
+    const element = react.React.createElement(warmUpComponent(react.React, resolveRuntimeLibrary));
+    for (let round = 0; round < WARM_UP_RENDERS && componentLoads === 0; round++) {
+      const host = doc.createElement('div');
+      host.setAttribute('aria-hidden', 'true');
+      host.style.cssText = 'position:absolute;left:-10000px;top:0;width:640px;visibility:hidden;pointer-events:none;';
+      (doc.body ?? doc.documentElement).appendChild(host);
+      let root: ReactRootLike | null = null;
+      try {
+        root = dom.createRoot(host);
+        dom.flushSync(() => root!.render(element));
+        host.getBoundingClientRect();
+      } finally {
+        root?.unmount();
+        host.remove();
+      }
+      // The utility-CSS generator answers the new classes in a microtask; give it its turn.
+      await delay(0);
     }
-    // The utility-CSS generator answers the new classes in a microtask; give it its turn.
-    await delay(0);
   }
 
   // ---- module resolution ---------------------------------------------------------------------

@@ -9,7 +9,7 @@ type Components = Record<string, unknown>;
 
 /**
  * How often a frame page renders the sample before its first canvas. The first render is cold
- * (200-300 ms); the next ones take 20-40 ms each, and the engine's compilers warm up the library
+ * (hundreds of ms); the next ones take 20-40 ms each, and the engine's compilers warm up the library
  * code that every canvas runs over the first few (a canvas rendered after five of them took some
  * 10 ms less than after one; more gained nothing measurable).
  */
