@@ -19,7 +19,9 @@
 // `--switches 0` leaves out the memory part (for quick before/after runs of the timings).
 //
 // The first Run App of a run meets whatever the start-up left; every later one, and every switch,
-// is taken once the spare frame page (where the build has one) is warm.
+// is taken once the spare frame page (where the build has one) is warm. While each spare loads, the
+// tasks that hold the workbench page's main thread (the pages share it) are timed: a keystroke or
+// click meanwhile waits for them.
 //
 // The bare renders run in a frame page of the bench's own, beside the workbench's (same page
 // process, so the same main thread), kept warm with the compiler loaded; each one waits for the
@@ -279,12 +281,18 @@ try {
   // canvas for a moment finds it warm (compiler and libraries loaded). Measured, then waited for.
   let hasSpare = null;
   const spareWarmups = [];
+  // The tasks over 30 ms (longest first) that held the workbench page's main thread while the
+  // spare loaded: any keystroke or click meanwhile waits for them.
+  const spareBlocks = [];
   const spareWarm = async (record = true) => {
     const start = Date.now();
+    await inPage(browser, `() => { window.__spareWatch = window.__watchMainThread(performance.now()); }`);
     hasSpare ??= await spareFrameAppears(browser, 5_000);
-    if (!hasSpare) return;
-    await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 50 });
-    if (record) spareWarmups.push(Date.now() - start);
+    if (hasSpare) await browser.waitUntil(() => spareFrameWarm(browser), { timeout: 60_000, interval: 50 });
+    const blocked = await inPage(browser, `() => window.__spareWatch().map(([, ms]) => ms)`);
+    if (!hasSpare || !record) return;
+    spareWarmups.push(Date.now() - start);
+    spareBlocks.push(blocked);
   };
 
   // Bare transform + mount in the bench's own frame page, warm: the compiler is loaded into it
@@ -420,8 +428,14 @@ try {
   console.log(
     `  each run over its bare render in order: Run App ${inOrder(pairs(runApp, bareRunApp), 2)}; paced ${inOrder(pairs(pacedRunApp, barePaced), 2)}; switch ${inOrder(pairs(switches, bareSwitches), 2)}`,
   );
-  if (hasSpare) console.log(`spare frame page warm after a canvas is shown (waited for after each run, before its bare render): ${fmt(stats(spareWarmups))}`);
-  else console.log('no spare frame page in this build: every Run App loads a cold frame page');
+  if (hasSpare) {
+    console.log(`spare frame page warm after a canvas is shown (waited for after each run, before its bare render): ${fmt(stats(spareWarmups))}`);
+    const longest = spareBlocks.map((b) => Math.max(0, ...b));
+    const over50 = spareBlocks.flat().filter((ms) => ms > 50).length;
+    console.log(
+      `  the workbench page's thread held by a task while it loads (over 30 ms counted): longest per load median ${stats(longest).median.toFixed(0)} ms, worst ${Math.max(...longest).toFixed(0)} ms; tasks over 50 ms: ${over50} in ${spareBlocks.length} loads`,
+    );
+  } else console.log('no spare frame page in this build: every Run App loads a cold frame page');
   // Where a run's time went, as medians of each step's share: to the code evaluated in the
   // frame (the workbench's re-render, the message, the frame's pipeline), the canvas's React
   // render, its commit, the utility CSS for its classes, the frame's next animation frame (and
