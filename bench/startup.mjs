@@ -2,7 +2,8 @@
 // manifest with a component canvas), side by side with a hello page on the same shell.
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
 // process's own start time (/proc), the end the page's first contentful paint (Paint Timing,
-// else the first animation frame after load). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
+// else the first animation frame after load); for the app also its canvas painted (a frame with
+// it). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
 //
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figure is then the library list painted (its first card on
@@ -34,6 +35,8 @@ const stored = process.argv.includes('--stored');
 const baselineIndex = process.argv.indexOf('--baseline');
 // The workbench's key for its library list in browser storage.
 const CANVAS_LIST_KEY = 'tovik_canvases_v2';
+// The packaged app's canvas heading, whose paint is the app's second figure.
+const APP_CANVAS_ID = 'bench-canvas';
 const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
 
 // Browser storage holds 5 MB an origin: with --stored the canvases are smaller, so that the
@@ -56,11 +59,12 @@ function writeProjects(home, count) {
 }
 
 // In the page, one script: the first contentful paint (a page that renders after its load
-// event, as the workbench's module does, paints blank frames before it) and, when asked for,
-// the time the list shows its first card and a frame has been painted with it. One script, so
-// a list painted with the first content is not measured late by a second call of the driver.
-const PAINTED = `const [wantList, done] = arguments;
-  const times = { paint: null, list: wantList ? null : 0 };
+// event, as the workbench's module does, paints blank frames before it) and, when asked for, the
+// time an element matching \`content\` (the list's first card, the app's canvas) shows and a
+// frame has been painted with it. One script, so content painted with the first paint is not
+// measured late by a second call of the driver.
+const PAINTED = `const [content, done] = arguments;
+  const times = { paint: null, list: content ? null : 0 };
   const finish = () => times.paint !== null && times.list !== null && done(times);
   const at = (key) => (t) => { times[key] = t; finish(); };
   if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
@@ -72,10 +76,10 @@ const PAINTED = `const [wantList, done] = arguments;
     const ready = () => requestAnimationFrame((ts) => at('paint')(performance.timeOrigin + ts));
     document.readyState === 'complete' ? ready() : addEventListener('load', ready);
   }
-  if (wantList) {
+  if (content) {
     const painted = () => requestAnimationFrame(() => setTimeout(() => at('list')(performance.timeOrigin + performance.now())));
-    if (document.querySelector('[data-card-id]')) painted();
-    else new MutationObserver((_, o) => { if (document.querySelector('[data-card-id]')) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
+    if (document.querySelector(content)) painted();
+    else new MutationObserver((_, o) => { if (document.querySelector(content)) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
   }`;
 
 // A packaged app: the runtime copied beside its manifest, as an installer leaves it.
@@ -86,7 +90,7 @@ function packagedApp(dir) {
   writeFileSync(path.join(appDir, 'manifest.json'), JSON.stringify({
     appName: 'Bench App',
     bundleId: 'bench.startup.app',
-    canvasCode: 'export default function App() { return <main className="p-6"><h1 className="text-2xl font-bold">Hello</h1></main>; }',
+    canvasCode: `export default function App() { return <main className="p-6"><h1 id="${APP_CANVAS_ID}" className="text-2xl font-bold">Hello</h1></main>; }`,
   }));
   process.on('exit', () => rmSync(appDir, { recursive: true, force: true }));
   return appBinary;
@@ -132,21 +136,25 @@ async function freePort() {
   });
 }
 
-async function once(binary, withLibrary) {
+/** What a program's second figure waits for: the list's first card, the app's canvas; none for hello. */
+const contentOf = (name) => ({ workbench: canvases > 0 ? '[data-card-id]' : null, app: `#${APP_CANVAS_ID}` })[kind(name)] ?? null;
+
+async function once(name, binary) {
   const root = mkdtempSync(path.join(os.tmpdir(), 'quillo-bench-'));
   const dirs = { HOME: path.join(root, 'home'), XDG_RUNTIME_DIR: path.join(root, 'run') };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
-  if (withLibrary && canvases > 0) writeProjects(dirs.HOME, canvases);
+  const withLibrary = kind(name) === 'workbench' && canvases > 0;
+  if (withLibrary) writeProjects(dirs.HOME, canvases);
   try {
-    if (withLibrary && stored) await start(binary, dirs, true);
-    return await start(binary, dirs, withLibrary && canvases > 0);
+    if (withLibrary && stored) await start(binary, dirs, contentOf(name), true);
+    return await start(binary, dirs, contentOf(name), false);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
 }
 
-/** One start in the given home; the time to first paint, or to the list painted. */
-async function start(binary, dirs, listPainted) {
+/** One start in the given home; the times to first paint and to `content` painted. */
+async function start(binary, dirs, content, fillsStorage) {
   // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
   // would hide the page's own cost on both sides.
   const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', ...shaderEnv };
@@ -158,10 +166,10 @@ async function start(binary, dirs, listPainted) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
-    const { paint, list: listAt } = await browser.executeAsync(PAINTED, listPainted);
-    const list = listPainted ? listAt : paint;
+    const { paint, list: listAt } = await browser.executeAsync(PAINTED, content);
+    const list = content ? listAt : paint;
     const started = pid ? processStartMs(pid) : NaN;
-    if (listPainted && stored) {
+    if (fillsStorage) {
       // Let the first start's write pass and storage settle before it ends.
       await browser.executeAsync(`const done = arguments[0]; setTimeout(done, 3000);`);
       const held = await browser.execute(`return (localStorage.getItem('${CANVAS_LIST_KEY}') ?? '').length`);
@@ -183,16 +191,17 @@ const stats = (xs) => {
 
 const kind = (name) => name.split('@')[0];
 if (only) for (const k of Object.keys(programs)) if (!only.split(',').includes(kind(k))) delete programs[k];
-if (shadersCached) for (const [name, binary] of Object.entries(programs)) await once(binary, kind(name) === 'workbench');
+if (shadersCached) for (const [name, binary] of Object.entries(programs)) await once(name, binary);
 const results = {};
 for (let i = 0; i < runs; i++) {
-  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(binary, kind(name) === 'workbench'));
+  for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(name, binary));
 }
 console.log(shaderCondition());
 for (const [name, xs] of Object.entries(results)) {
-  for (const key of kind(name) === 'workbench' && canvases > 0 ? ['paint', 'list'] : ['paint']) {
+  for (const key of contentOf(name) ? ['paint', 'list'] : ['paint']) {
     const { median, min, max } = stats(xs.map((x) => x[key]));
-    const what = key === 'paint' ? 'first paint' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
+    const content = kind(name) === 'app' ? 'canvas painted' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
+    const what = key === 'paint' ? 'first paint' : content;
     console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
   }
 }
@@ -207,5 +216,7 @@ for (const suffix of baselineDir ? ['', '@baseline'] : ['']) {
   if (of('app') && of('hello')) {
     const ratio = stats(of('app').map((x) => x.paint)).median / stats(of('hello').map((x) => x.paint)).median;
     console.log(`ratio app / hello, first paint${side}: ${ratio.toFixed(2)} (goal <= 1.2)`);
+    const canvas = stats(of('app').map((x) => x.list)).median / stats(of('hello').map((x) => x.paint)).median;
+    console.log(`ratio app canvas painted / hello first paint${side}: ${canvas.toFixed(2)}`);
   }
 }
