@@ -41,6 +41,7 @@ export default function Counter() {
       <h1 className="text-2xl font-bold text-slate-700">Hello</h1>
       <button id="more" className="px-4 py-2 rounded-2xl bg-red-500/50" onClick={() => setN(n + 1)}>clicked {n}</button>
       <p id="dom">{typeof RD.createPortal}/{typeof RD.createRoot}/{typeof window.ReactDOM.createPortal}/{typeof window.ReactDOM.createRoot}</p>
+      <p id="composed" className={['text', 'rose', '600'].join('-')}>a class put together</p>
       <div id="ignored" className="hover:bg-red-500 md:flex bg-gradient-to-r translate-x-2 w-[37px] bg-primary text-muted-foreground">plain</div>
     </main>
   );
@@ -103,6 +104,7 @@ describe('packaged-app page', () => {
       return {
         button: s('#more').backgroundColor + ' ' + s('#more').borderTopLeftRadius,
         heading: s('h1').color + ' ' + s('h1').fontSize,
+        composed: s('#composed').color,
         ignored: [ignored.backgroundColor, ignored.display, ignored.backgroundImage, ignored.transform, ignored.color].join(' '),
         ignoredWidth: String(document.querySelector('#ignored').getBoundingClientRect().width),
         container: s('.w-screen').backgroundColor + ' ' + s('.w-screen').overflow,
@@ -110,6 +112,7 @@ describe('packaged-app page', () => {
     }`);
     expect(styles.button).toBe('rgba(239, 68, 68, 0.5) 16px');
     expect(styles.heading).toBe('rgb(51, 65, 85) 24px');
+    expect(styles.composed).toBe('rgb(225, 29, 72)');
     expect(styles.ignored).toBe('rgba(0, 0, 0, 0) block none none rgb(0, 0, 0)');
     expect(styles.ignoredWidth).not.toBe('37');
     expect(styles.container).toBe('rgb(255, 255, 255) auto');

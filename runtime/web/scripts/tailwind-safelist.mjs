@@ -1,11 +1,14 @@
 // Generates the packaged app's style sheet with Tailwind CSS 3: the default theme with its base
 // reset, and exactly the classes of the table in tailwind-classes.mjs (the safelist). Nothing is
-// read from the page's sources, so the sheet is the same for every app.
+// read from the page's sources, so the sheet is the same for every app. The page takes it as a
+// table: the base (reset, variable defaults, keyframes) and each class's rules in the sheet's
+// order, which it applies as classes come into use (src/utilityStyles.ts).
 import { createHash } from 'node:crypto';
 import fs from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { transform } from 'lightningcss';
 import postcss from 'postcss';
 import tailwindcss from 'tailwindcss';
 import { runtimeClassList } from './tailwind-classes.mjs';
@@ -16,7 +19,8 @@ const require = createRequire(import.meta.url);
 // and Tailwind's version, so it is kept under node_modules/.cache by that key.
 const CACHE_DIR = path.resolve(here, '../../../node_modules/.cache/quillo-runtime-styles');
 
-export const STYLE_SHEET_ID = 'virtual:tailwind-safelist.css';
+/** The module of the sheet's table (`UtilityRuleTable` in src/utilityStyles.ts). */
+export const RULE_TABLE_ID = 'virtual:tailwind-rule-table';
 
 export function runtimeTailwindConfig() {
   return {
@@ -53,12 +57,38 @@ export async function buildRuntimeStyleSheet() {
   return css;
 }
 
-/** The Vite plugin that serves the generated sheet as `import 'virtual:tailwind-safelist.css'`. */
+// A utility's selector starts with its class (".w-1\\/2", ".space-y-4 > :not([hidden]) ~ ...").
+const UTILITY_SELECTOR = /^\.((?:\\[0-9a-fA-F]{1,6} ?|\\.|[\w-])+)/;
+const unescapeClass = (escaped) =>
+  escaped.replace(/\\([0-9a-fA-F]{1,6}) ?|\\(.)/g, (_, hex, char) => (hex ? String.fromCodePoint(parseInt(hex, 16)) : char));
+
+/**
+ * The minified sheet as a table: `base` holds every rule that is not a utility's (the reset, the
+ * variable defaults, the keyframes); `rules` one line per utility rule, "class\trule", in the
+ * sheet's order, which decides between two utilities that set one property.
+ */
+export function ruleTable(css) {
+  const { code } = transform({ filename: 'tailwind-safelist.css', code: Buffer.from(css), minify: true });
+  const base = [];
+  const rules = [];
+  for (const node of postcss.parse(code.toString()).nodes) {
+    const utility = node.type === 'rule' ? UTILITY_SELECTOR.exec(node.selector) : null;
+    if (utility) rules.push(`${unescapeClass(utility[1])}\t${node.toString()}`);
+    else base.push(node.toString());
+  }
+  return { base: base.join(''), rules: rules.join('\n') };
+}
+
+/** The Vite plugin behind `import('virtual:tailwind-rule-table')`, the sheet's table. */
 export function tailwindSafelistPlugin() {
-  const resolved = '\0' + STYLE_SHEET_ID;
+  const resolved = '\0' + RULE_TABLE_ID;
   return {
     name: 'quillo-tailwind-safelist',
-    resolveId: (id) => (id === STYLE_SHEET_ID ? resolved : null),
-    load: (id) => (id === resolved ? buildRuntimeStyleSheet() : null),
+    resolveId: (id) => (id === RULE_TABLE_ID ? resolved : null),
+    async load(id) {
+      if (id !== resolved) return null;
+      const { base, rules } = ruleTable(await buildRuntimeStyleSheet());
+      return `export const base = ${JSON.stringify(base)};\nexport const rules = ${JSON.stringify(rules)};\n`;
+    },
   };
 }

@@ -3,6 +3,7 @@ import { AttributionSplash } from './AttributionSplash';
 import { DynamicRenderer } from './components/DynamicRenderer';
 import { ErrorBoundary } from './components/ErrorBoundary';
 import { isSmokeMode, loadManifest, setWindowTitle, showsAttribution, titleOf, type PackagedAppManifest } from './manifest';
+import { utilityStyles } from './pageUtilityStyles';
 
 export const SMOKE_DELAY_MS = 50;
 
@@ -51,8 +52,9 @@ export function App() {
 
   useEffect(() => {
     let mounted = true;
-    loadManifest().then(
-      (loaded) => {
+    // The canvas view comes with the utility styles in place (its own wrapper uses them).
+    Promise.all([loadManifest(), utilityStyles()]).then(
+      ([loaded]) => {
         if (!mounted) return;
         setManifest(loaded);
         void setWindowTitle(titleOf(loaded));

@@ -1,15 +1,16 @@
 // The packaged app's page. Order matters: the canvas globals first (the chart and icon bundles
 // and canvas code read them), then the data APIs, then the page.
-import 'virtual:tailwind-safelist.css';
 import { narrowReactDomGlobal, setCanvasGlobals } from './utils/runtimeDependencies';
 import { createRoot } from 'react-dom/client';
 import { installQuilloStorage } from '@quillo/common/storage/quilloStorage';
 import { App } from './App';
 import { installSharedApi } from './sharedApi';
+import { utilityStyles } from './pageUtilityStyles';
 
 setCanvasGlobals();
 
 function start(): void {
+  void utilityStyles();
   narrowReactDomGlobal();
   installQuilloStorage('app');
   installSharedApi();

@@ -1,5 +1,6 @@
 import { createElement, useEffect, useState, type ComponentType } from 'react';
 import { formatRuntimeError } from '@quillo/common/pipeline/errors';
+import { utilityStyles } from '../pageUtilityStyles';
 import { detectCanvasKind } from '../utils/detectCanvasKind';
 import { runtimePipeline } from '../utils/runtimeDependencies';
 
@@ -28,10 +29,11 @@ export function DynamicRenderer({ code, onReady }: Props) {
     let current = true;
     setComponent(null);
     setError(null);
-    runtimePipeline()
-      .loadComponent(source, { isCurrent: () => current })
-      .then((outcome) => {
+    // The component mounts with the utility rules its code names already applied.
+    Promise.all([runtimePipeline().loadComponent(source, { isCurrent: () => current }), utilityStyles()])
+      .then(([outcome, styles]) => {
         if (!current || outcome.status === 'stale') return;
+        styles?.addNamedIn(source);
         if (outcome.status === 'ready') setComponent({ value: outcome.component });
         else setError(outcome.message);
       })
