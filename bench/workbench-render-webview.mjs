@@ -281,7 +281,7 @@ try {
   // canvas for a moment finds it warm (compiler and libraries loaded). Measured, then waited for.
   let hasSpare = null;
   const spareWarmups = [];
-  // The tasks over 30 ms (longest first) that held the workbench page's main thread while the
+  // The tasks over 30 ms, per load, that held the workbench page's main thread while the
   // spare loaded: any keystroke or click meanwhile waits for them.
   const spareBlocks = [];
   const spareWarm = async (record = true) => {

@@ -10,6 +10,7 @@ import { utilityStyles } from './pageUtilityStyles';
 setCanvasGlobals();
 
 function start(): void {
+  // The utility table loads beside the rest of the start; the canvas view waits for it.
   void utilityStyles();
   narrowReactDomGlobal();
   installQuilloStorage('app');
