@@ -31,8 +31,10 @@ const prepared = (code: string) => `/*prepared*/${code}`;
 
 async function mountStore(options: { ensureImports?: (code: string) => string } = { ensureImports: prepared }) {
   const hook = renderHook(() => useCanvasStore(options));
-  // The folder merge and the open-file listener are set up after mount.
+  // The folder merge and the open-file listener are set up after mount; a merge that lands
+  // during a test would take over its library.
   await waitFor(() => expect(shell.listenerCount('open-file')).toBe(1));
+  await waitFor(() => expect(hook.result.current.libraryMerged).toBe(true));
   await act(async () => {
     await new Promise((r) => setTimeout(r, 10));
   });
