@@ -64,8 +64,8 @@ function writeProjects(home, count) {
 // frame has been painted with it. One script, so content painted with the first paint is not
 // measured late by a second call of the driver.
 const PAINTED = `const [content, done] = arguments;
-  const times = { paint: null, list: content ? null : 0 };
-  const finish = () => times.paint !== null && times.list !== null && done(times);
+  const times = { paint: null, content: content ? null : 0 };
+  const finish = () => times.paint !== null && times.content !== null && done(times);
   const at = (key) => (t) => { times[key] = t; finish(); };
   if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
     new PerformanceObserver((list, o) => {
@@ -77,7 +77,7 @@ const PAINTED = `const [content, done] = arguments;
     document.readyState === 'complete' ? ready() : addEventListener('load', ready);
   }
   if (content) {
-    const painted = () => requestAnimationFrame(() => setTimeout(() => at('list')(performance.timeOrigin + performance.now())));
+    const painted = () => requestAnimationFrame(() => setTimeout(() => at('content')(performance.timeOrigin + performance.now())));
     if (document.querySelector(content)) painted();
     else new MutationObserver((_, o) => { if (document.querySelector(content)) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
   }`;
@@ -166,8 +166,8 @@ async function start(binary, dirs, content, fillsStorage) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
-    const { paint, list: listAt } = await browser.executeAsync(PAINTED, content);
-    const list = content ? listAt : paint;
+    const times = await browser.executeAsync(PAINTED, content);
+    const contentAt = content ? times.content : times.paint;
     const started = pid ? processStartMs(pid) : NaN;
     if (fillsStorage) {
       // Let the first start's write pass and storage settle before it ends.
@@ -176,7 +176,7 @@ async function start(binary, dirs, content, fillsStorage) {
       if (held === 0) throw new Error('browser storage holds no library list: a second start would read the folder');
     }
     await browser.deleteSession().catch(() => {});
-    return { paint: paint - started, list: list - started };
+    return { paint: times.paint - started, content: contentAt - started };
   } finally {
     driver.kill('SIGTERM');
     await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
@@ -198,10 +198,10 @@ for (let i = 0; i < runs; i++) {
 }
 console.log(shaderCondition());
 for (const [name, xs] of Object.entries(results)) {
-  for (const key of contentOf(name) ? ['paint', 'list'] : ['paint']) {
+  for (const key of contentOf(name) ? ['paint', 'content'] : ['paint']) {
     const { median, min, max } = stats(xs.map((x) => x[key]));
-    const content = kind(name) === 'app' ? 'canvas painted' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
-    const what = key === 'paint' ? 'first paint' : content;
+    const painted = kind(name) === 'app' ? 'canvas painted' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
+    const what = key === 'paint' ? 'first paint' : painted;
     console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
   }
 }
@@ -211,12 +211,12 @@ for (const suffix of baselineDir ? ['', '@baseline'] : ['']) {
   if (of('workbench') && of('hello')) {
     const hello = stats(of('hello').map((x) => x.paint)).median;
     console.log(`ratio workbench / hello, first paint${side}: ${(stats(of('workbench').map((x) => x.paint)).median / hello).toFixed(2)} (goal <= 1.2)`);
-    if (canvases > 0) console.log(`ratio workbench list painted / hello first paint${side}: ${(stats(of('workbench').map((x) => x.list)).median / hello).toFixed(2)} (goal <= 1.2)`);
+    if (canvases > 0) console.log(`ratio workbench list painted / hello first paint${side}: ${(stats(of('workbench').map((x) => x.content)).median / hello).toFixed(2)} (goal <= 1.2)`);
   }
   if (of('app') && of('hello')) {
     const ratio = stats(of('app').map((x) => x.paint)).median / stats(of('hello').map((x) => x.paint)).median;
     console.log(`ratio app / hello, first paint${side}: ${ratio.toFixed(2)} (goal <= 1.2)`);
-    const canvas = stats(of('app').map((x) => x.list)).median / stats(of('hello').map((x) => x.paint)).median;
+    const canvas = stats(of('app').map((x) => x.content)).median / stats(of('hello').map((x) => x.paint)).median;
     console.log(`ratio app canvas painted / hello first paint${side}: ${canvas.toFixed(2)}`);
   }
 }
