@@ -8,7 +8,8 @@
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figure is then the library list painted (its first card on
 // screen); with --stored a first start fills browser storage too (the canvases then have 3 KB of
-// code, so that the list fits), and the second start takes the list from there.
+// code, so that the list fits), and the second start takes the list from there; the packaged app
+// is then measured at its second start too, which finds its canvas compiled by the first.
 //
 // --baseline DIR starts the programs of a second build tree (another commit's build/) in the
 // same rounds, interleaved with this one, and prints its ratios beside: on a shared machine
@@ -37,6 +38,18 @@ const baselineIndex = process.argv.indexOf('--baseline');
 const CANVAS_LIST_KEY = 'tovik_canvases_v2';
 // The packaged app's canvas heading, whose paint is the app's second figure.
 const APP_CANVAS_ID = 'bench-canvas';
+// What a first start leaves for the second, asked in the page (an async script) once it has
+// settled: the workbench's list in browser storage, without which the bench would measure a
+// start from the folder; the packaged app's compiled canvas, which a build before the app kept
+// one does not leave (its second start then compiles again, and that is what is measured).
+const LEFT_FOR_SECOND_START = {
+  workbench: { required: true, script: `arguments[0]((localStorage.getItem('${CANVAS_LIST_KEY}') ?? '').length > 0)` },
+  app: {
+    required: false,
+    script: `const done = arguments[0]; caches.open('quillo-compiled-canvas').then((c) => c.match('https://compiled-canvas.invalid/')).then((r) => done(!!r), () => done(false));`,
+  },
+};
+const leftNothing = new Set();
 const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
 
 // Browser storage holds 5 MB an origin: with --stored the canvases are smaller, so that the
@@ -145,16 +158,20 @@ async function once(name, binary) {
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true, mode: 0o700 });
   const withLibrary = kind(name) === 'workbench' && canvases > 0;
   if (withLibrary) writeProjects(dirs.HOME, canvases);
+  const leaves = stored && (withLibrary || kind(name) === 'app') ? LEFT_FOR_SECOND_START[kind(name)] : null;
   try {
-    if (withLibrary && stored) await start(binary, dirs, contentOf(name), true);
-    return await start(binary, dirs, contentOf(name), false);
+    if (leaves && !(await start(binary, dirs, contentOf(name), leaves)).left) leftNothing.add(name);
+    return await start(binary, dirs, contentOf(name), null);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
 }
 
-/** One start in the given home; the times to first paint and to `content` painted. */
-async function start(binary, dirs, content, fillsStorage) {
+/**
+ * One start in the given home; the times to first paint and to `content` painted. `leaves`: what
+ * the start leaves for the next one (LEFT_FOR_SECOND_START).
+ */
+async function start(binary, dirs, content, leaves) {
   // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
   // would hide the page's own cost on both sides.
   const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', ...shaderEnv };
@@ -169,14 +186,15 @@ async function start(binary, dirs, content, fillsStorage) {
     const times = await browser.executeAsync(PAINTED, content);
     const contentAt = content ? times.content : times.paint;
     const started = pid ? processStartMs(pid) : NaN;
-    if (fillsStorage) {
-      // Let the first start's write pass and storage settle before it ends.
+    let left = null;
+    if (leaves) {
+      // Let the first start's writes and storage settle before it ends.
       await browser.executeAsync(`const done = arguments[0]; setTimeout(done, 3000);`);
-      const held = await browser.execute(`return (localStorage.getItem('${CANVAS_LIST_KEY}') ?? '').length`);
-      if (held === 0) throw new Error('browser storage holds no library list: a second start would read the folder');
+      left = await browser.executeAsync(leaves.script);
+      if (!left && leaves.required) throw new Error(`the first start of ${binary} left nothing for the second`);
     }
     await browser.deleteSession().catch(() => {});
-    return { paint: times.paint - started, content: contentAt - started };
+    return { paint: times.paint - started, content: contentAt - started, left };
   } finally {
     driver.kill('SIGTERM');
     await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
@@ -197,10 +215,11 @@ for (let i = 0; i < runs; i++) {
   for (const [name, binary] of Object.entries(programs)) (results[name] ??= []).push(await once(name, binary));
 }
 console.log(shaderCondition());
+for (const name of leftNothing) console.log(`(${name}: a first start left nothing for the second)`);
 for (const [name, xs] of Object.entries(results)) {
   for (const key of contentOf(name) ? ['paint', 'content'] : ['paint']) {
     const { median, min, max } = stats(xs.map((x) => x[key]));
-    const painted = kind(name) === 'app' ? 'canvas painted' : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
+    const painted = kind(name) === 'app' ? `canvas painted${stored ? ' (second start)' : ''}` : `list painted (${canvases} canvases${stored ? ', stored' : ', files only'})`;
     const what = key === 'paint' ? 'first paint' : painted;
     console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
   }

@@ -10,7 +10,7 @@ export QUILLO_BUILD_DIR="$PWD/build"
 
 declare -A BENCHES=(
   [startup]="node bench/startup.mjs --canvases 1000"
-  [startup-stored]="env BENCH_ONLY=workbench,hello node bench/startup.mjs --canvases 1000 --stored"
+  [startup-stored]="env BENCH_ONLY=workbench,app,hello node bench/startup.mjs --canvases 1000 --stored"
   [library]="node bench/workspace-library.mjs"
   [render]="node bench/pipeline-render-webview.mjs"
   [bridge]="node bench/bridge-render.mjs"

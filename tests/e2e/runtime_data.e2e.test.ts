@@ -103,8 +103,10 @@ describe('shared folder between two installations', () => {
 describe('what each app keeps apart', () => {
   it('Cache API data of one app is not visible to another', async () => {
     const box = makeSandbox();
-    const put = `async () => { const c = await caches.open('e2e'); await c.put('https://cached.invalid/one', new Response('one')); return (await caches.keys()); }`;
-    const keys = `async () => caches.keys()`;
+    // The page keeps its compiled canvas in a cache of its own beside the canvas's.
+    const canvasCaches = `(await caches.keys()).filter((name) => name !== 'quillo-compiled-canvas')`;
+    const put = `async () => { const c = await caches.open('e2e'); await c.put('https://cached.invalid/one', new Response('one')); return ${canvasCaches}; }`;
+    const keys = `async () => ${canvasCaches}`;
     const first = await startApp(box, makeApp(box, 'One', manifest('a.b.one')));
     expect(await inPage(first.browser, put)).toEqual(['e2e']);
     await first.close();

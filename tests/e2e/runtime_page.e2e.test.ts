@@ -1,6 +1,6 @@
 // The packaged app's page in the real runtime: the canvas under the splash, titles, smoke mode,
 // the error screens, the pipeline's loading rules, the fixed style sheet, and bad manifests.
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { inPage, makeSandbox, type Program, type Sandbox } from './lib/session';
@@ -116,6 +116,30 @@ describe('packaged-app page', () => {
     expect(styles.ignored).toBe('rgba(0, 0, 0, 0) block none none rgb(0, 0, 0)');
     expect(styles.ignoredWidth).not.toBe('37');
     expect(styles.container).toBe('rgb(255, 255, 255) auto');
+  });
+
+  it('compiles its canvas at the first start only: later starts load no compiler, a changed canvas is compiled again', async () => {
+    sandbox = makeSandbox();
+    const box = sandbox;
+    const exe = makeApp(box, 'App', appJson({ canvasCode: `export default function A() { return <h1 id="v">first</h1>; }` }));
+    const start = async (heading: string) => {
+      program = await startApp(box, exe);
+      await program.browser.waitUntil(async () => (await program!.browser.$('#v').getText().catch(() => '')) === heading, { timeout: 60_000 });
+      // The compiled code is kept once the canvas is up; the next start must find it.
+      await program.browser.waitUntil(
+        () => inPage<boolean>(program!.browser, `() => caches.open('quillo-compiled-canvas').then((c) => c.match('https://compiled-canvas.invalid/')).then((r) => !!r)`),
+        { timeout: 10_000 },
+      );
+      const compiler = (await scripts(program)).includes('/vendor/babel.min.js');
+      await program.close();
+      program = undefined;
+      return compiler;
+    };
+    expect(await start('first')).toBe(true);
+    expect(await start('first')).toBe(false);
+    writeFileSync(path.join(path.dirname(exe), 'manifest.json'), appJson({ canvasCode: `export default function A() { return <h1 id="v">second</h1>; }` }));
+    expect(await start('second')).toBe(true);
+    expect(await start('second')).toBe(false);
   });
 
   it('keeps the files the app downloads in the Download folder, never over one', async () => {

@@ -6,12 +6,15 @@ import { installQuilloStorage } from '@quillo/common/storage/quilloStorage';
 import { App } from './App';
 import { installSharedApi } from './sharedApi';
 import { utilityStyles } from './pageUtilityStyles';
+import { pageCompiledEntry } from './compiledCanvas';
 
 setCanvasGlobals();
 
 function start(): void {
-  // The utility table loads beside the rest of the start; the canvas view waits for it.
+  // The utility table and the canvas compiled at an earlier start load beside the rest of the
+  // start; the canvas waits for both.
   void utilityStyles();
+  void pageCompiledEntry();
   narrowReactDomGlobal();
   installQuilloStorage('app');
   installSharedApi();

@@ -1,5 +1,6 @@
 import { createElement, useEffect, useState, type ComponentType } from 'react';
 import { formatRuntimeError } from '@quillo/common/pipeline/errors';
+import { compiledBefore, keepCompiled } from '../compiledCanvas';
 import { utilityStyles } from '../pageUtilityStyles';
 import { detectCanvasKind } from '../utils/detectCanvasKind';
 import { runtimePipeline } from '../utils/runtimeDependencies';
@@ -29,8 +30,16 @@ export function DynamicRenderer({ code, onReady }: Props) {
     let current = true;
     setComponent(null);
     setError(null);
-    // The component mounts with the utility rules its code names already applied.
-    Promise.all([runtimePipeline().loadComponent(source, { isCurrent: () => current }), utilityStyles()])
+    // Compiled at an earlier start, the canvas needs no compiler. The component mounts with the
+    // utility rules its code names already applied.
+    const loaded = compiledBefore(source).then((compiled) =>
+      runtimePipeline().loadComponent(source, {
+        isCurrent: () => current,
+        compiled,
+        onCompiled: (fresh) => void keepCompiled(source, fresh),
+      }),
+    );
+    Promise.all([loaded, utilityStyles()])
       .then(([outcome, styles]) => {
         if (!current || outcome.status === 'stale') return;
         styles?.addNamedIn(source);

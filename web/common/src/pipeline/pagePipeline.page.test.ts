@@ -38,9 +38,11 @@ const pipeline = createPipeline(pagePipelineOptions({ React, reactDom: ReactDOM 
   scriptCdnBaseUrl: ${JSON.stringify(cdn.scriptBaseUrl)},
 }));
 const root = createRoot(document.getElementById('root'));
-window.__run = async (code) => {
+// The code this load compiled, when it compiled: window.__compiled.
+window.__run = async (code, compiled) => {
   const libs = [];
-  const outcome = await pipeline.loadComponent(code, { onLoadingLibs: (l) => libs.push(l) });
+  window.__compiled = null;
+  const outcome = await pipeline.loadComponent(code, { onLoadingLibs: (l) => libs.push(l), compiled, onCompiled: (c) => { window.__compiled = c; } });
   if (outcome.status !== 'ready') return { status: outcome.status, message: outcome.message, libs };
   root.render(React.createElement(outcome.component));
   await new Promise((r) => setTimeout(r, 50));
@@ -77,7 +79,9 @@ beforeEach(async () => {
 });
 
 type Result = { status: string; html?: string; message?: string; libs: string[][] };
-const run = (code: string) => page.evaluate((c) => (window as unknown as { __run(c: string): Promise<Result> }).__run(c), code);
+type TestWindow = { __run(c: string, compiled?: string): Promise<Result>; __compiled: string | null };
+const run = (code: string, compiled?: string) => page.evaluate(([c, d]) => (window as unknown as TestWindow).__run(c!, d), [code, compiled]);
+const compiledByLastRun = () => page.evaluate(() => (window as unknown as TestWindow).__compiled);
 const LIBRARY_FILES = ['/vendor/prop-types.min.js', '/vendor/lucide-react.umd.js', '/vendor/recharts.umd.js'];
 
 describe('pipeline with the page options', () => {
@@ -107,6 +111,20 @@ describe('pipeline with the page options', () => {
   it('a module that resolves to nothing is an empty object', async () => {
     const result = await run(`window.PropTypes = undefined;\nconst pt = require('prop-types');\nexport default () => <p>{Object.keys(pt).length} {String(pt.__esModule)}</p>;`);
     expect(result).toMatchObject({ status: 'ready', html: '<p>0 undefined</p>' });
+  });
+
+  it('reports the code it compiled, which renders in a fresh page with no compiler loaded', async () => {
+    const code = `import React from 'react';\nexport default function A(): JSX.Element { return <p className="x">made</p>; }`;
+    expect((await run(code)).status).toBe('ready');
+    const compiled = await compiledByLastRun();
+    expect(compiled).toContain('made');
+
+    await page.reload();
+    await page.waitForFunction(() => '__run' in window);
+    server.requests.length = 0;
+    expect(await run(code, compiled!)).toEqual({ status: 'ready', html: '<p class="x">made</p>', libs: [] });
+    expect(server.requests.filter((r) => r.startsWith('/vendor/'))).toEqual([]);
+    expect(await compiledByLastRun()).toBeNull();
   });
 
   it('no component: the page wording', async () => {

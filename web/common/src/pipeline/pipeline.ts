@@ -98,6 +98,8 @@ export interface LoadHooks {
   onLoadingLibs?(libs: string[]): void;
   /** The code as the host already compiled it; then the compiler is neither loaded nor run. */
   compiled?: string;
+  /** Called with the compiled code when this load compiled it. */
+  onCompiled?(compiled: string): void;
 }
 
 export interface WarmUpOptions {
@@ -443,6 +445,7 @@ export function createPipeline(options: PipelineOptions) {
         check();
       }
       const transpiled = babel ? transpileComponentCode(code, babel) : hooks.compiled!;
+      if (babel) hooks.onCompiled?.(transpiled);
       const allRequired = extractRequiredModules(transpiled);
       const projectFile = allRequired.find(isProjectFileModule);
       if (projectFile !== undefined) {
