@@ -6,10 +6,11 @@
 // it). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
 //
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
-// fresh home, and the workbench's figure is then the library list painted (its first card on
-// screen); with --stored a first start fills browser storage too (the canvases then have 3 KB of
-// code, so that the list fits), and the second start takes the list from there; the packaged app
-// is then measured at its second start too, which finds its canvas compiled by the first.
+// fresh home, and the workbench's figures are then the library list painted (its first card on
+// screen) and its first canvas shown; with --stored a first start fills browser storage too (the
+// canvases then have 3 KB of code, so that the list fits), and the second start takes the list
+// from there and finds the canvas compiled by the first; the packaged app is then measured at
+// its second start too, which finds its canvas compiled by the first.
 //
 // --baseline DIR starts the programs of a second build tree (another commit's build/) in the
 // same rounds, interleaved with this one, and prints its ratios beside: on a shared machine
@@ -74,11 +75,13 @@ function writeProjects(home, count) {
 // In the page, one script: the first contentful paint (a page that renders after its load
 // event, as the workbench's module does, paints blank frames before it) and, when asked for, the
 // time an element matching \`content\` (the list's first card, the app's canvas) shows and a
-// frame has been painted with it. One script, so content painted with the first paint is not
-// measured late by a second call of the driver.
-const PAINTED = `const [content, done] = arguments;
-  const times = { paint: null, content: content ? null : 0 };
-  const finish = () => times.paint !== null && times.content !== null && done(times);
+// frame has been painted with it; with \`canvas\`, also the first canvas's frame page reporting
+// it rendered and a frame painted after (the workbench shows its library's first canvas). One
+// script, so content painted with the first paint is not measured late by a second call of the
+// driver.
+const PAINTED = `const [content, canvas, done] = arguments;
+  const times = { paint: null, content: content ? null : 0, canvas: canvas ? null : 0 };
+  const finish = () => times.paint !== null && times.content !== null && times.canvas !== null && done(times);
   const at = (key) => (t) => { times[key] = t; finish(); };
   if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
     new PerformanceObserver((list, o) => {
@@ -93,6 +96,14 @@ const PAINTED = `const [content, done] = arguments;
     const painted = () => requestAnimationFrame(() => setTimeout(() => at('content')(performance.timeOrigin + performance.now())));
     if (document.querySelector(content)) painted();
     else new MutationObserver((_, o) => { if (document.querySelector(content)) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
+  }
+  if (canvas) {
+    const rendered = (e) => {
+      if (!e.data || e.data.type !== 'rendered') return;
+      removeEventListener('message', rendered);
+      requestAnimationFrame(() => setTimeout(() => at('canvas')(performance.timeOrigin + performance.now())));
+    };
+    addEventListener('message', rendered);
   }`;
 
 // A packaged app: the runtime copied beside its manifest, as an installer leaves it.
@@ -149,6 +160,9 @@ async function freePort() {
   });
 }
 
+/** Whether the program shows a canvas of its library at start (the workbench with canvases). */
+const showsCanvas = (binary) => canvases > 0 && path.basename(binary) === 'quillo';
+
 /** What a program's second figure waits for: the list's first card, the app's canvas; none for hello. */
 const contentOf = (name) => ({ workbench: canvases > 0 ? '[data-card-id]' : null, app: `#${APP_CANVAS_ID}` })[kind(name)] ?? null;
 
@@ -183,7 +197,7 @@ async function start(binary, dirs, content, leaves) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
-    const times = await browser.executeAsync(PAINTED, content);
+    const times = await browser.executeAsync(PAINTED, content, showsCanvas(binary));
     const contentAt = content ? times.content : times.paint;
     const started = pid ? processStartMs(pid) : NaN;
     let left = null;
@@ -194,7 +208,7 @@ async function start(binary, dirs, content, leaves) {
       if (!left && leaves.required) throw new Error(`the first start of ${binary} left nothing for the second`);
     }
     await browser.deleteSession().catch(() => {});
-    return { paint: times.paint - started, content: contentAt - started, left };
+    return { paint: times.paint - started, content: contentAt - started, canvas: times.canvas - started, left };
   } finally {
     driver.kill('SIGTERM');
     await new Promise((r) => (driver.exitCode !== null ? r(null) : driver.once('exit', r)));
@@ -223,6 +237,10 @@ for (const [name, xs] of Object.entries(results)) {
     const what = key === 'paint' ? 'first paint' : painted;
     console.log(`${name.padEnd(10)} ${what} ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
   }
+  if (kind(name) === 'workbench' && canvases > 0) {
+    const { median, min, max } = stats(xs.map((x) => x.canvas));
+    console.log(`${name.padEnd(10)} first canvas shown ${median.toFixed(0)} ms median (${min.toFixed(0)}-${max.toFixed(0)} ms over ${xs.length} runs)`);
+  }
 }
 for (const suffix of baselineDir ? ['', '@baseline'] : ['']) {
   const of = (name) => results[`${name}${suffix}`];
@@ -230,7 +248,10 @@ for (const suffix of baselineDir ? ['', '@baseline'] : ['']) {
   if (of('workbench') && of('hello')) {
     const hello = stats(of('hello').map((x) => x.paint)).median;
     console.log(`ratio workbench / hello, first paint${side}: ${(stats(of('workbench').map((x) => x.paint)).median / hello).toFixed(2)} (goal <= 1.2)`);
-    if (canvases > 0) console.log(`ratio workbench list painted / hello first paint${side}: ${(stats(of('workbench').map((x) => x.content)).median / hello).toFixed(2)} (goal <= 1.2)`);
+    if (canvases > 0) {
+      console.log(`ratio workbench list painted / hello first paint${side}: ${(stats(of('workbench').map((x) => x.content)).median / hello).toFixed(2)} (goal <= 1.2)`);
+      console.log(`ratio workbench first canvas shown / hello first paint${side}: ${(stats(of('workbench').map((x) => x.canvas)).median / hello).toFixed(2)}`);
+    }
   }
   if (of('app') && of('hello')) {
     const ratio = stats(of('app').map((x) => x.paint)).median / stats(of('hello').map((x) => x.paint)).median;

@@ -4,6 +4,7 @@
 import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { inPage, makeSandbox, startProgram, type Program, type Sandbox } from './lib/session';
+import { createCanvas } from './lib/workspace';
 
 let program: Program | undefined;
 let sandbox: Sandbox | undefined;
@@ -93,6 +94,50 @@ describe('workspace in the real window', () => {
     expect(await names()).toEqual(['Hello Page.jsx', 'Counter.jsx']);
     const selected = await browser.$('[data-testid^="canvas-card-"][aria-selected="true"]');
     expect(await selected.$('button').getAttribute('title')).toBe('Hello Page.jsx');
+  });
+
+  it('shows a component after a restart with the code compiled before it, not compiled again', async () => {
+    sandbox = makeSandbox();
+    program = await startProgram({ sandbox });
+    await inPage(program.browser, recordMessages);
+    await createCanvas(program.browser, 'Kept', 'export default function App() { return <h1 id="kept">from the source</h1>; }');
+    await waitForRendered(program.browser);
+    // The entry the compile left, changed so that the canvas shows where its code came from.
+    const changed = await program.browser.waitUntil(
+      () =>
+        inPage<boolean>(
+          program!.browser,
+          `async () => {
+            const cache = await caches.open('quillo-compiled-canvases');
+            for (const key of await cache.keys()) {
+              const entry = await (await cache.match(key)).json();
+              if (!entry.source.includes('from the source')) continue;
+              entry.compiled = entry.compiled.replace('from the source', 'from the kept code');
+              await cache.put(key, new Response(JSON.stringify(entry)));
+              return true;
+            }
+            return false;
+          }`,
+        ),
+      { timeout: 10_000, timeoutMsg: 'the compile left no entry' },
+    );
+    expect(changed).toBe(true);
+
+    await program.close();
+    program = await startProgram({ sandbox });
+    const { browser } = program;
+    await browser.waitUntil(
+      async () => {
+        await browser.switchFrame(null);
+        const frame = await browser.$('#canvas-iframe');
+        if (!(await frame.isExisting())) return false;
+        await browser.switchFrame(frame);
+        const heading = await browser.$('#kept');
+        return (await heading.isExisting()) && (await heading.getText()) === 'from the kept code';
+      },
+      { timeout: 30_000, timeoutMsg: 'the canvas did not show the kept code' },
+    );
+    await browser.switchFrame(null);
   });
 
   it('opens with an empty editor when the clipboard holds no text', async () => {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { compilerUrlFor, createCanvasCompiler, WARM_UP_ROUNDS } from './canvasCompiler';
 import type { CompilerReply, CompilerRequest } from './compilerMessages';
+import type { StoredCompiles } from './storedCompiles';
 
 /** A worker stand-in that records requests and answers when told to. */
 function fakeWorker() {
@@ -57,6 +58,61 @@ describe('createCanvasCompiler', () => {
     expect(await waiting).toBeNull();
     expect(await compiler.compile('b')).toBeNull();
     expect(compiles(fake.requests)).toHaveLength(1);
+  });
+});
+
+/** What earlier starts kept, answering each lookup when told to (at once with `answerAtOnce`). */
+function fakeStore(kept: Record<string, string>, answerAtOnce = true) {
+  const kepts: [string, string][] = [];
+  const lookups: (() => void)[] = [];
+  const store: StoredCompiles = {
+    get: (source) =>
+      new Promise((resolve) => {
+        const answer = () => resolve(kept[source]);
+        if (answerAtOnce) answer();
+        else lookups.push(answer);
+      }),
+    keep: (source, compiled) => void kepts.push([source, compiled]),
+  };
+  return { store, kepts, answerLookups: () => lookups.splice(0).forEach((answer) => answer()) };
+}
+
+describe('code kept by an earlier start', () => {
+  it('answers before the worker, which still compiles it (a warm-up) without its output being kept again', async () => {
+    const { worker, requests, reply } = fakeWorker();
+    const { store, kepts } = fakeStore({ a: 'A kept' });
+    const compiler = createCanvasCompiler(worker, 'x', store);
+    const result = compiler.compile('a');
+    expect(compiles(requests)).toEqual([{ type: 'compile', id: 1, code: 'a' }]);
+    expect(await result).toBe('A kept');
+    expect(compiler.cached('a')).toBe('A kept');
+    reply({ type: 'compiled', id: 1, compiled: 'A' });
+    await new Promise((r) => setTimeout(r));
+    expect(kepts).toEqual([]);
+  });
+
+  it("keeps the worker's output of code kept nowhere, also when the worker answers before the lookup", async () => {
+    const { worker, reply } = fakeWorker();
+    const { store, kepts, answerLookups } = fakeStore({}, false);
+    const compiler = createCanvasCompiler(worker, 'x', store);
+    const result = compiler.compile('b');
+    reply({ type: 'compiled', id: 1, compiled: 'B' });
+    expect(await result).toBe('B');
+    expect(kepts).toEqual([]);
+    answerLookups();
+    await new Promise((r) => setTimeout(r));
+    expect(kepts).toEqual([['b', 'B']]);
+  });
+
+  it('answers with the kept code when the worker cannot compile, null when nothing is kept', async () => {
+    const fake = fakeWorker();
+    const { store, answerLookups } = fakeStore({ a: 'A kept' }, false);
+    const compiler = createCanvasCompiler(fake.worker, 'x', store);
+    fake.fail();
+    const [kept, missing] = [compiler.compile('a'), compiler.compile('z')];
+    answerLookups();
+    expect(await kept).toBe('A kept');
+    expect(await missing).toBeNull();
   });
 });
 

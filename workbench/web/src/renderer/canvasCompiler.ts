@@ -1,10 +1,12 @@
 // Compiles component canvases for their frame pages in one warm worker of the workbench page
 // (compile.worker.ts), with the compiled output kept by source text: a canvas shown again, on
-// any frame page, is not compiled again. Each frame page gets only its own canvas's output.
+// any frame page, is not compiled again, and one compiled at an earlier start is taken from what
+// that start kept (storedCompiles.ts). Each frame page gets only its own canvas's output.
 import { detectCanvasKind } from '@quillo/common/canvasKind';
 import { TranspileCache } from '@quillo/common/pipeline/transpile';
 import type { CompilerReply, CompilerRequest } from './compilerMessages';
 import { CANVAS_FRAME_URL } from './renderMeta';
+import { storedCompiles, type StoredCompiles } from './storedCompiles';
 
 export interface CanvasCompiler {
   /** The compiled output of `code` if it is at hand now. */
@@ -36,7 +38,7 @@ function measureCompile(asked: number): void {
   }
 }
 
-export function createCanvasCompiler(worker: Worker, compilerUrl: string): CanvasCompiler {
+export function createCanvasCompiler(worker: Worker, compilerUrl: string, stored: StoredCompiles = storedCompiles): CanvasCompiler {
   const done = new TranspileCache();
   const pending = new Map<string, Promise<string | null>>();
   const waiting = new Map<number, (compiled: string | null) => void>();
@@ -76,25 +78,38 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string): Canva
   const send = (request: CompilerRequest) => worker.postMessage(request);
   send({ type: 'start', compilerUrl });
 
+  const inWorker = (code: string): Promise<string | null> => {
+    if (unavailable) return Promise.resolve(null);
+    const id = ++nextId;
+    roundsLeft--;
+    send({ type: 'compile', id, code });
+    return new Promise<string | null>((resolve) => waiting.set(id, resolve));
+  };
+
   return {
     cached: (code) => done.get(code),
     compile(code) {
       const hit = done.get(code);
       if (hit !== undefined) return Promise.resolve(hit);
-      if (unavailable) return Promise.resolve(null);
       let result = pending.get(code);
       if (!result) {
-        const id = ++nextId;
-        roundsLeft--;
         const asked = performance.now();
-        result = new Promise<string | null>((resolve) => waiting.set(id, resolve)).then((compiled) => {
-          measureCompile(asked);
-          pending.delete(code);
-          if (compiled !== null) done.set(code, compiled);
-          return compiled;
+        // The worker is asked at once, so code never kept waits for no lookup; what an earlier
+        // start kept answers first when it is there (the worker's compile then only warms it).
+        const fromWorker = inWorker(code);
+        const kept = stored.get(code);
+        void Promise.all([kept, fromWorker]).then(([before, compiled]) => {
+          if (before === undefined && compiled !== null) stored.keep(code, compiled);
         });
+        result = Promise.race([kept.then((before) => before ?? fromWorker), fromWorker.then((compiled) => compiled ?? kept.then((before) => before ?? null))]).then(
+          (compiled) => {
+            measureCompile(asked);
+            pending.delete(code);
+            if (compiled !== null) done.set(code, compiled);
+            return compiled;
+          },
+        );
         pending.set(code, result);
-        send({ type: 'compile', id, code });
       }
       return result;
     },
