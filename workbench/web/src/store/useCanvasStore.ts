@@ -3,7 +3,7 @@
  * `useSyncExternalStore`, with its persistence and the shell's `open-file` road started once.
  * The state, the operations and the roads live in their own modules; this hook only binds them.
  */
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import type { SharedCanvas } from '../library/canvasFile';
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
@@ -88,10 +88,12 @@ export function useCanvasStore(options: CanvasStoreOptions = {}): CanvasStore {
   // Start order: the list is painted first, from browser storage, else from the folder's list
   // read (the canvases without their code, shown until the merge), else from the merge itself;
   // only then is the project folder read in full and merged in (once per model: a development
-  // remount does not read it again).
+  // remount does not read it again). Waited for from the commit that shows the list: its own
+  // paint is the one waited for (an effect can run after that paint, and would wait for a later
+  // frame, which can be long in coming).
   const [libraryMerged, setLibraryMerged] = useState(false);
   const [preview, setPreview] = useState<LibrarySnapshot | null>(firstPreview);
-  useEffect(() => {
+  useLayoutEffect(() => {
     let mounted = true;
     let stopWaiting = () => undefined as void;
     const merge = (paintedBefore: boolean) =>
