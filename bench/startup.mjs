@@ -41,8 +41,8 @@ const CANVAS_LIST_KEY = 'tovik_canvases_v2';
 const APP_CANVAS_ID = 'bench-canvas';
 // What a first start leaves for the second, asked in the page (an async script) once it has
 // settled: the workbench's list in browser storage, without which the bench would measure a
-// start from the folder; the packaged app's compiled canvas, which a build before the app kept
-// one does not leave (its second start then compiles again, and that is what is measured).
+// start from the folder; the packaged app's compiled canvas, which a build older than that cache
+// does not leave (its second start then compiles again, and that is what is measured).
 const LEFT_FOR_SECOND_START = {
   workbench: { required: true, script: `arguments[0]((localStorage.getItem('${CANVAS_LIST_KEY}') ?? '').length > 0)` },
   app: {

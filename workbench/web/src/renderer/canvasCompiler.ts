@@ -94,21 +94,24 @@ export function createCanvasCompiler(worker: Worker, compilerUrl: string, stored
       let result = pending.get(code);
       if (!result) {
         const asked = performance.now();
-        // The worker is asked at once, so code never kept waits for no lookup; what an earlier
-        // start kept answers first when it is there (the worker's compile then only warms it).
+        // The worker is asked at once, so that code kept nowhere does not wait for the lookup;
+        // what an earlier start kept answers first when it is there (the worker's compile then
+        // only warms the compiler).
         const fromWorker = inWorker(code);
         const kept = stored.get(code);
         void Promise.all([kept, fromWorker]).then(([before, compiled]) => {
           if (before === undefined && compiled !== null) stored.keep(code, compiled);
         });
-        result = Promise.race([kept.then((before) => before ?? fromWorker), fromWorker.then((compiled) => compiled ?? kept.then((before) => before ?? null))]).then(
-          (compiled) => {
-            measureCompile(asked);
-            pending.delete(code);
-            if (compiled !== null) done.set(code, compiled);
-            return compiled;
-          },
-        );
+        const first = Promise.race([
+          kept.then((before) => before ?? fromWorker),
+          fromWorker.then((compiled) => compiled ?? kept.then((before) => before ?? null)),
+        ]);
+        result = first.then((compiled) => {
+          measureCompile(asked);
+          pending.delete(code);
+          if (compiled !== null) done.set(code, compiled);
+          return compiled;
+        });
         pending.set(code, result);
       }
       return result;
