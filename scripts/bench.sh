@@ -29,4 +29,4 @@ for name in "${ORDER[@]}"; do
   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- $cmd 2>&1 | tee -a "$out"
 done
 echo "== ratios and goals"
-grep -iE 'ratio|goal' "$out" || echo "(no ratios printed)"
+grep -iE 'ratio|goal' "$out" | grep -v '^dbus-daemon' || echo "(no ratios printed)"
