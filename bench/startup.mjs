@@ -83,6 +83,7 @@ const PAINTED = `const [content, canvas, done] = arguments;
   const times = { paint: null, content: content ? null : 0, canvas: canvas ? null : 0 };
   const finish = () => times.paint !== null && times.content !== null && times.canvas !== null && done(times);
   const at = (key) => (t) => { times[key] = t; finish(); };
+  const afterFrame = (key) => requestAnimationFrame(() => setTimeout(() => at(key)(performance.timeOrigin + performance.now())));
   if (typeof PerformanceObserver === 'function' && (PerformanceObserver.supportedEntryTypes ?? []).includes('paint')) {
     new PerformanceObserver((list, o) => {
       const e = list.getEntries().find((x) => x.name === 'first-contentful-paint');
@@ -93,15 +94,14 @@ const PAINTED = `const [content, canvas, done] = arguments;
     document.readyState === 'complete' ? ready() : addEventListener('load', ready);
   }
   if (content) {
-    const painted = () => requestAnimationFrame(() => setTimeout(() => at('content')(performance.timeOrigin + performance.now())));
-    if (document.querySelector(content)) painted();
-    else new MutationObserver((_, o) => { if (document.querySelector(content)) { o.disconnect(); painted(); } }).observe(document, { childList: true, subtree: true });
+    if (document.querySelector(content)) afterFrame('content');
+    else new MutationObserver((_, o) => { if (document.querySelector(content)) { o.disconnect(); afterFrame('content'); } }).observe(document, { childList: true, subtree: true });
   }
   if (canvas) {
     const rendered = (e) => {
       if (!e.data || e.data.type !== 'rendered') return;
       removeEventListener('message', rendered);
-      requestAnimationFrame(() => setTimeout(() => at('canvas')(performance.timeOrigin + performance.now())));
+      afterFrame('canvas');
     };
     addEventListener('message', rendered);
   }`;
@@ -160,9 +160,6 @@ async function freePort() {
   });
 }
 
-/** Whether the program shows a canvas of its library at start (the workbench with canvases). */
-const showsCanvas = (binary) => canvases > 0 && path.basename(binary) === 'quillo';
-
 /** What a program's second figure waits for: the list's first card, the app's canvas; none for hello. */
 const contentOf = (name) => ({ workbench: canvases > 0 ? '[data-card-id]' : null, app: `#${APP_CANVAS_ID}` })[kind(name)] ?? null;
 
@@ -174,18 +171,21 @@ async function once(name, binary) {
   if (withLibrary) writeProjects(dirs.HOME, canvases);
   const leaves = stored && (withLibrary || kind(name) === 'app') ? LEFT_FOR_SECOND_START[kind(name)] : null;
   try {
-    if (leaves && !(await start(binary, dirs, contentOf(name), leaves)).left) leftNothing.add(name);
-    return await start(binary, dirs, contentOf(name), null);
+    // A workbench with a library shows its first canvas at start.
+    const waitFor = { content: contentOf(name), canvas: withLibrary };
+    if (leaves && !(await start(binary, dirs, waitFor, leaves)).left) leftNothing.add(name);
+    return await start(binary, dirs, waitFor, null);
   } finally {
     rmSync(root, { recursive: true, force: true });
   }
 }
 
 /**
- * One start in the given home; the times to first paint and to `content` painted. `leaves`: what
- * the start leaves for the next one (LEFT_FOR_SECOND_START).
+ * One start in the given home; the times to first paint, to `content` painted and, with
+ * `canvas`, to the first canvas shown. `leaves`: what the start leaves for the next one
+ * (LEFT_FOR_SECOND_START).
  */
-async function start(binary, dirs, content, leaves) {
+async function start(binary, dirs, { content, canvas }, leaves) {
   // Without an accessibility bus or a settings daemon to find, GTK's start-up waits (about 2 s)
   // would hide the page's own cost on both sides.
   const env = { ...dirs, NO_AT_BRIDGE: '1', GSETTINGS_BACKEND: 'memory', ...shaderEnv };
@@ -197,7 +197,7 @@ async function start(binary, dirs, content, leaves) {
       capabilities: { 'webkitgtk:browserOptions': { binary, args: [] } },
     });
     const pid = childPid(driver.pid, path.basename(binary));
-    const times = await browser.executeAsync(PAINTED, content, showsCanvas(binary));
+    const times = await browser.executeAsync(PAINTED, content, canvas);
     const contentAt = content ? times.content : times.paint;
     const started = pid ? processStartMs(pid) : NaN;
     let left = null;
