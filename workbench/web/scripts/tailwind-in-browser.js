@@ -5,6 +5,13 @@
 // set before this script runs or assigned later.
 import postcss from 'postcss';
 import processTailwindFeaturesModule from 'tailwindcss/lib/processTailwindFeatures';
+import collapseDuplicateDeclarationsModule from 'tailwindcss/lib/lib/collapseDuplicateDeclarations';
+import evaluateTailwindFunctionsModule from 'tailwindcss/lib/lib/evaluateTailwindFunctions';
+import expandApplyAtRulesModule from 'tailwindcss/lib/lib/expandApplyAtRules';
+import expandTailwindAtRulesModule from 'tailwindcss/lib/lib/expandTailwindAtRules';
+import partitionApplyAtRulesModule from 'tailwindcss/lib/lib/partitionApplyAtRules';
+import resolveDefaultsAtRulesModule from 'tailwindcss/lib/lib/resolveDefaultsAtRules';
+import substituteScreenAtRulesModule from 'tailwindcss/lib/lib/substituteScreenAtRules';
 import { createContext } from 'tailwindcss/lib/lib/setupContextUtils';
 import resolveConfigModule from 'tailwindcss/resolveConfig';
 import logModule from 'tailwindcss/lib/util/log';
@@ -13,6 +20,13 @@ import logModule from 'tailwindcss/lib/util/log';
 // compiled CommonJS gives its exports object rather than its `default` export.
 const defaultExport = (m) => (typeof m === 'function' ? m : m.default);
 const processTailwindFeatures = defaultExport(processTailwindFeaturesModule);
+const collapseDuplicateDeclarations = defaultExport(collapseDuplicateDeclarationsModule);
+const evaluateTailwindFunctions = defaultExport(evaluateTailwindFunctionsModule);
+const expandApplyAtRules = defaultExport(expandApplyAtRulesModule);
+const expandTailwindAtRules = defaultExport(expandTailwindAtRulesModule);
+const partitionApplyAtRules = defaultExport(partitionApplyAtRulesModule);
+const resolveDefaultsAtRules = defaultExport(resolveDefaultsAtRulesModule);
+const substituteScreenAtRules = defaultExport(substituteScreenAtRulesModule);
 const resolveConfig = defaultExport(resolveConfigModule);
 
 // Markup whose classes are none of Tailwind's (an icon's own class names, say) is normal in a
@@ -68,27 +82,152 @@ function resolvedConfig() {
   return resolveConfig(config);
 }
 
+/**
+ * The default stylesheet's rules are kept in the page's sheet one by one, in the order a
+ * stylesheet of all the classes generated at once has: a pass inserts the rules of the classes
+ * it generated and leaves the others alone. Written whole, the sheet cost every pass as much as
+ * all the page's classes together (some 20 ms for a new canvas in a page that has shown one),
+ * and the browser parsed and applied every rule again.
+ */
+const RULE_TAG = 'quilloRule';
+/**
+ * The rules in the sheet, in its order: the generated rule each came from and its place in
+ * Tailwind's order (both null for the variable defaults Tailwind makes of several), and its text.
+ */
+let placed = [];
+/** Generated rules by their tag, which the copies Tailwind makes of them keep. */
+const tagged = new Map();
+/** The class name each generated rule came from, and its place among that class's rules. */
+const classOf = new Map();
+/** A rule of an arbitrary property was generated: the order of those depends on all of them. */
+let arbitraryProperties = false;
+
+/** The rule cache of one pass: tags each rule Tailwind generates, so its copy in the output can be told. */
+class PassRules extends Set {
+  add(entry) {
+    const [sort, rule] = entry;
+    const tag = tagged.size;
+    tagged.set(tag, { sort, rule });
+    if (rule.type === 'root') rule.each((node) => void (node.raws[RULE_TAG] = tag));
+    else rule.raws[RULE_TAG] = tag;
+    if (sort.arbitrary === 1n) arbitraryProperties = true;
+    return super.add(entry);
+  }
+}
+
+function forgetPlaced() {
+  placed = [];
+  tagged.clear();
+  classOf.clear();
+  arbitraryProperties = false;
+  styleElement.textContent = '';
+}
+
+/** What the whole stylesheet would do to `root`, except merging neighbouring rules (rules only of this pass are neighbours there). */
+async function expandDefaultSheet(ctx, root) {
+  partitionApplyAtRules()(root);
+  await expandTailwindAtRules(ctx)(root);
+  partitionApplyAtRules()(root);
+  expandApplyAtRules(ctx)(root);
+  evaluateTailwindFunctions(ctx)(root);
+  substituteScreenAtRules(ctx)(root);
+  resolveDefaultsAtRules(ctx)(root);
+  collapseDuplicateDeclarations(ctx)(root);
+}
+
+/**
+ * The order of a stylesheet of every rule generated so far, as a comparison of two placed
+ * rules. Rules that Tailwind's order puts level keep the order of their class names, as they
+ * do when every class is generated in one pass. Two rules are compared on their own unless
+ * arbitrary variants or properties are about, whose places Tailwind works out from all of them.
+ */
+function sheetOrder(ctx) {
+  for (const [name, entries] of ctx.candidateRuleCache) {
+    let i = 0;
+    for (const [, rule] of entries) {
+      if (!classOf.has(rule)) classOf.set(rule, [String(name), i]);
+      i++;
+    }
+  }
+  const byClass = (a, b) => {
+    const [x, i] = classOf.get(a) ?? ['', 0];
+    const [y, j] = classOf.get(b) ?? ['', 0];
+    return x < y ? -1 : x > y ? 1 : i - j;
+  };
+  const arbitraryVariants = [...ctx.offsets.variantOffsets.keys()].some((name) => name.startsWith('['));
+  if (!arbitraryVariants && !arbitraryProperties) {
+    return (a, b) => {
+      if (a.sort === null || b.sort === null) return (a.sort === null ? 0 : 1) - (b.sort === null ? 0 : 1);
+      return Math.sign(Number(ctx.offsets.compare(a.sort, b.sort))) || byClass(a.rule, b.rule);
+    };
+  }
+  // The sort is stable: rules level in Tailwind's order stay in their classes' order.
+  const ranked = ctx.offsets.sort([...ctx.ruleCache].sort(([, a], [, b]) => byClass(a, b)));
+  const rank = new Map(ranked.map(([, rule], i) => [rule, i]));
+  const rankOf = ({ rule }) => (rule === null ? -1 : (rank.get(rule) ?? -1));
+  // Names order the arbitrary ones, so a new one never moves two earlier rules against each other.
+  return (a, b) => rankOf(a) - rankOf(b);
+}
+
+async function insertNewRules(ctx, root) {
+  const all = ctx.ruleCache;
+  ctx.ruleCache = new PassRules();
+  // The stylesheet this pass builds holds its own rules alone.
+  ctx.stylesheetCache = null;
+  try {
+    await expandDefaultSheet(ctx, root);
+  } finally {
+    for (const entry of ctx.ruleCache) all.add(entry);
+    ctx.ruleCache = all;
+    ctx.stylesheetCache = null;
+  }
+  const compare = sheetOrder(ctx);
+  let from = { sort: null, rule: null };
+  for (const node of root.nodes) {
+    if (node.type === 'comment') continue;
+    // A node Tailwind made of generated ones (the variable defaults) goes with the rule before it.
+    if (node.raws[RULE_TAG] !== undefined) from = tagged.get(node.raws[RULE_TAG]);
+    const rule = { ...from, text: node.toString() };
+    let low = 0;
+    let high = placed.length;
+    while (low < high) {
+      const middle = (low + high) >>> 1;
+      if (compare(rule, placed[middle]) < 0) high = middle;
+      else low = middle + 1;
+    }
+    try {
+      styleElement.sheet.insertRule(rule.text, low);
+    } catch {
+      continue; // a rule for another browser (a selector this one does not know)
+    }
+    placed.splice(low, 0, rule);
+  }
+}
+
 async function generate() {
   const css = customCss();
   // Nothing to generate yet (the script runs in the head, before the body exists).
   if (seenClasses.size === 0 && css === DEFAULT_CSS) return;
-  const key = css;
   const root = postcss.parse(css);
-  if (context === null || contextKey !== key) {
+  if (context === null || contextKey !== css) {
     // A new stylesheet text or configuration: start over with every class seen so far.
     context = createContext(resolvedConfig(), [], root);
-    contextKey = key;
+    contextKey = css;
     pendingClasses = [...seenClasses];
+    forgetPlaced();
   }
   const content = pendingClasses.join(' ');
   pendingClasses = [];
   const ctx = context;
   ctx.changedContent = content ? [{ content, extension: 'html' }] : [];
-  const result = await postcss([
-    processTailwindFeatures(() => () => ctx),
-  ]).process(root, { from: undefined });
-  styleElement.textContent = result.css;
   if (!styleElement.isConnected) (document.head ?? document.documentElement).appendChild(styleElement);
+  if (css === DEFAULT_CSS) {
+    await insertNewRules(ctx, root);
+    return;
+  }
+  // A stylesheet of the page's own (`@apply`, layers of its own) is generated whole.
+  const result = await postcss([processTailwindFeatures(() => () => ctx)]).process(root, { from: undefined });
+  styleElement.textContent = result.css;
 }
 
 function schedule() {

@@ -19,6 +19,12 @@ const page = (head: string, body: string) =>
 const CONFIG = `<script>window.tailwind = { config: { corePlugins: { preflight: false },
   theme: { extend: { colors: { brand: 'rgb(1, 2, 3)' } } } } };</script>`;
 
+// Utilities of one property (padding, then its sides), variants, arbitrary values, keyframes: a
+// later pass's rules go in among the earlier ones. Tailwind places arbitrary variants and
+// properties by their names among all of them.
+const PLAIN_PASSES = ['px-2 text-sm md:flex hover:bg-blue-500', 'p-4 flex sm:p-6 md:px-3 translate-x-2 ring-2 shadow-md', 'w-[37px] data-[z=1]:p-1 p-2 animate-spin container'];
+const ARBITRARY_PASSES = [...PLAIN_PASSES, '[&_b]:[&_z]:m-1 [mask-type:luminance]', '[&_y]:m-2 bg-red-500/50', '[&_m]:m-3 max-[600px]:hidden [color:red]'];
+
 let dist: string;
 let server: StaticServer;
 let browser: TestBrowser;
@@ -33,6 +39,9 @@ beforeAll(async () => {
       '/late.html': { body: page('', '<div id="a" class="bg-brand">a</div>') },
       '/foreign.html': { body: page('', '<svg id="s" class="lucide lucide-star"></svg><div class="recharts-wrapper">c</div>') },
       '/default.html': { body: page('', '<h1 id="h">heading</h1><button id="b" class="mt-2">b</button>') },
+      '/plain-passes.html': { body: page('', `<div class="${PLAIN_PASSES.join(' ')}">all</div>`) },
+      '/arbitrary-passes.html': { body: page('', `<div class="${ARBITRARY_PASSES.join(' ')}">all</div>`) },
+      '/plain.html': { body: page('', '<p>plain</p>') },
     },
   });
   browser = await launchChromium();
@@ -56,6 +65,24 @@ async function open(pathname: string): Promise<Page> {
   (p as Page & { errors: string[] }).errors = errors;
   return p;
 }
+
+/** The generated sheet's rules, in order. */
+const sheetRules = (p: Page) =>
+  p.evaluate(() => Array.from(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')?.sheet?.cssRules ?? [], (rule) => rule.cssText));
+
+/** Adds an element with `classes` and resolves once the sheet has taken the pass they cause. */
+const addClasses = (p: Page, classes: string) =>
+  p.evaluate(
+    (value) =>
+      new Promise<void>((resolve) => {
+        const el = document.createElement('div');
+        el.className = value;
+        document.body.appendChild(el);
+        // Generation runs in microtasks of the mutation: done by the next task.
+        setTimeout(resolve, 0);
+      }),
+    classes,
+  );
 
 const style = (p: Page, selector: string, property: string) =>
   p.locator(selector).evaluate((el, prop) => getComputedStyle(el).getPropertyValue(prop), property);
@@ -84,10 +111,34 @@ describe('in-browser Tailwind', () => {
     });
     await expect.poll(() => style(p, '#late', 'color')).toBe('rgb(37, 99, 235)');
     await expect.poll(() => style(p, '#a', 'background-color')).toBe('rgb(239, 68, 68)');
-    const css = await p.locator('style[data-tailwind-in-browser]').textContent();
+    const css = (await sheetRules(p)).join('\n');
     expect(css).toContain('.hover\\:text-red-500:hover');
     expect(css).toContain('@media (min-width: 768px)');
     await p.close();
+  });
+
+  it.each([
+    ['plain classes', '/plain-passes.html', PLAIN_PASSES],
+    ['arbitrary variants and properties', '/arbitrary-passes.html', ARBITRARY_PASSES],
+  ])('%s that arrive one pass after another give the sheet that all of them at once give', async (_, allAtOnce, passes) => {
+    const once = await open(allAtOnce);
+    await once.waitForFunction(() => Boolean(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')?.sheet?.cssRules.length));
+    const expected = await sheetRules(once);
+    await once.close();
+
+    const stepwise = await open('/plain.html');
+    for (const classes of passes) await addClasses(stepwise, classes);
+    expect(await sheetRules(stepwise)).toEqual(expected);
+    // The later p-4 comes before px-2, as in any Tailwind sheet: the side's padding wins.
+    await stepwise.evaluate(() => {
+      const el = document.createElement('div');
+      el.id = 'both';
+      el.className = 'p-4 px-2';
+      document.body.appendChild(el);
+    });
+    expect(await style(stepwise, '#both', 'padding-left')).toBe('8px');
+    expect(await style(stepwise, '#both', 'padding-top')).toBe('16px');
+    await stepwise.close();
   });
 
   it('a configuration assigned after the script ran takes effect', async () => {
@@ -104,7 +155,7 @@ describe('in-browser Tailwind', () => {
   it('markup with no Tailwind classes at all stays quiet', async () => {
     const p = await open('/foreign.html');
     // Its classes went through a generation pass: the style sheet is in the document.
-    await p.waitForFunction(() => Boolean(document.querySelector('style[data-tailwind-in-browser]')?.textContent));
+    await p.waitForFunction(() => Boolean(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')?.sheet?.cssRules.length));
     expect((p as Page & { errors: string[] }).errors).toEqual([]);
     await p.close();
   });
