@@ -53,9 +53,12 @@ let contextKey = null;
 let scheduled = false;
 let running = Promise.resolve();
 
+/** The stylesheet to generate: the page's own blocks after the default directives, unless they give their own. */
 function customCss() {
   const blocks = Array.from(document.querySelectorAll(CUSTOM_CSS_SELECTOR), (el) => el.textContent ?? '');
-  return blocks.length > 0 ? blocks.join('\n') : DEFAULT_CSS;
+  if (blocks.length === 0) return DEFAULT_CSS;
+  const own = blocks.join('\n');
+  return /@tailwind\s/.test(own) ? own : `${DEFAULT_CSS}\n${own}`;
 }
 
 function collectFrom(element) {

@@ -25,6 +25,10 @@ const CONFIG = `<script>window.tailwind = { config: { corePlugins: { preflight: 
 const PLAIN_PASSES = ['px-2 text-sm md:flex hover:bg-blue-500', 'p-4 flex sm:p-6 md:px-3 translate-x-2 ring-2 shadow-md', 'w-[37px] data-[z=1]:p-1 p-2 animate-spin container'];
 const ARBITRARY_PASSES = [...PLAIN_PASSES, '[&_b]:[&_z]:m-1 [mask-type:luminance]', '[&_y]:m-2 bg-red-500/50', '[&_m]:m-3 max-[600px]:hidden [color:red]'];
 
+// A page's own Tailwind stylesheet, with or without the directives that place the generated rules.
+const OWN_LAYER = '@layer components { .btn { @apply px-3 text-brand; } }';
+const ownSheet = (css: string) => `<style type="text/tailwindcss">${css}</style>${CONFIG}`;
+
 let dist: string;
 let server: StaticServer;
 let browser: TestBrowser;
@@ -42,6 +46,8 @@ beforeAll(async () => {
       '/plain-passes.html': { body: page('', `<div class="${PLAIN_PASSES.join(' ')}">all</div>`) },
       '/arbitrary-passes.html': { body: page('', `<div class="${ARBITRARY_PASSES.join(' ')}">all</div>`) },
       '/plain.html': { body: page('', '<p>plain</p>') },
+      '/own-layer.html': { body: page(ownSheet(OWN_LAYER), '<button id="b" class="btn">b</button>') },
+      '/own-directives.html': { body: page(ownSheet(`@tailwind base; @tailwind components; @tailwind utilities; ${OWN_LAYER}`), '<button id="b" class="btn">b</button>') },
     },
   });
   browser = await launchChromium();
@@ -139,6 +145,19 @@ describe('in-browser Tailwind', () => {
     expect(await style(stepwise, '#both', 'padding-left')).toBe('8px');
     expect(await style(stepwise, '#both', 'padding-top')).toBe('16px');
     await stepwise.close();
+  });
+
+  it.each([
+    ['without directives', '/own-layer.html'],
+    ['with its own directives', '/own-directives.html'],
+  ])("a page's own Tailwind stylesheet %s is applied, with classes that appear later", async (_, pathname) => {
+    const p = await open(pathname);
+    await expect.poll(() => style(p, '#b', 'padding-left')).toBe('12px');
+    expect(await style(p, '#b', 'color')).toBe('rgb(1, 2, 3)');
+    await p.evaluate(() => document.getElementById('b')!.classList.add('mt-3'));
+    await expect.poll(() => style(p, '#b', 'margin-top')).toBe('12px');
+    expect(await style(p, '#b', 'padding-left')).toBe('12px');
+    await p.close();
   });
 
   it('a configuration assigned after the script ran takes effect', async () => {
