@@ -1,6 +1,7 @@
 // The in-browser Tailwind build (canvas-runtime/tailwindcss.js) in headless Chromium: classes in
-// the page, classes that appear later, variants and arbitrary values, and a configuration given
-// before or after the script runs.
+// the page, classes that appear later (the sheet in Tailwind's order over passes), variants and
+// arbitrary values, a page's own stylesheet, and a configuration given before or after the
+// script runs.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs/promises';
