@@ -8,14 +8,9 @@
 // page; `rendered` = the host receives the frame's `rendered`. Bridge share = (recv - show), split
 // into host (posted - show) and delivery (recv - posted); pipeline = (rendered - recv).
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, repo } from './lib/cli.mjs';
 import { importTs } from './lib/tsModule.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const RUNS = Number(arg('--runs', '30'));
 const DIST = arg('--dist', undefined);
 

@@ -9,7 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { remote } from 'webdriverio';
-import { freePort, median, packagingUnderTest, repo } from './lib/packaging.mjs';
+import { repo } from './lib/cli.mjs';
+import { freePort, median, packagingUnderTest } from './lib/packaging.mjs';
 
 const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 7;

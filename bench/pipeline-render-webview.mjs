@@ -5,17 +5,12 @@
 //   xvfb-run -a dbus-run-session -- node bench/pipeline-render-webview.mjs [--runs 20] [--build <build dir>]
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, pairMounts, printRenderReport } from './lib/dashboard.mjs';
 import { importTs } from './lib/tsModule.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const RUNS = Number(arg('--runs', '20'));
-process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
+useBuildDir();
 
 const { inPage, makeSandbox, startProgram } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 

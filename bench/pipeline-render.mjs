@@ -20,14 +20,9 @@ import fs from 'node:fs/promises';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, repo } from './lib/cli.mjs';
 import { BARE_RENDER, HOST_SCRIPT, MOUNT_OBSERVER, component, pairMounts, printRenderReport } from './lib/dashboard.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const RUNS = Number(arg('--runs', '20'));
 
 // ---- set-up --------------------------------------------------------------------------------------

@@ -33,18 +33,13 @@
 // the figure includes React's commit and a frame of paint in the canvas frame.
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { BARE_RENDER, component, fmt, stats } from './lib/dashboard.mjs';
 import { programMemory } from './lib/processMemory.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 import { spareFrameAppears, spareFrameWarm } from './lib/spareFrame.mjs';
 import { importTs } from './lib/tsModule.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const RUNS = Number(arg('--runs', '10'));
 const SWITCHES = Number(arg('--switches', '100'));
 // Memory: the first switches only warm up; the rest is compared half against half, and at the
@@ -57,7 +52,7 @@ const BARE_FRAME_ID = 'bench-bare-frame';
 const PASTE_TO_CLICK_MS = 1000;
 const SMALL_HEAP = process.argv.includes('--small-heap');
 const programEnv = SMALL_HEAP ? { ...shaderEnv, JSC_forceRAMSize: String(512 * 1024 * 1024) } : shaderEnv;
-process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
+useBuildDir();
 
 const { inPage, makeSandbox, startProgram } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 

@@ -37,16 +37,11 @@
 // unmeasured start when it is empty; `--cold-shaders` compiles them cold.
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { readStat } from './lib/procStat.mjs';
 import { shaderCacheEmpty, shaderCondition, shaderEnv } from './lib/shaderCache.mjs';
 import { importTs } from './lib/tsModule.mjs';
 
-const repo = path.dirname(path.dirname(fileURLToPath(import.meta.url)));
-const arg = (name, fallback) => {
-  const i = process.argv.indexOf(name);
-  return i > 0 ? process.argv[i + 1] : fallback;
-};
 const COUNT = Number(arg('--canvases', '10000'));
 const KB = Number(arg('--kb', '7'));
 const STARTS = Number(arg('--starts', '3'));
@@ -54,7 +49,7 @@ const RUNS = Number(arg('--runs', '10'));
 const BASELINE = arg('--baseline', null);
 const TYPE_FOR_S = Number(arg('--type-for', '10'));
 const GOAL_MS = 16;
-process.env.QUILLO_BUILD_DIR = path.resolve(arg('--build', process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build')));
+useBuildDir();
 
 const { inPage, makeSandbox, startProgram, workbenchBinary, workbenchPid } = await importTs('tests/e2e/lib/session.ts', ['webdriverio']);
 

@@ -2,10 +2,8 @@
 // workbench's packaging modules bundled to run inside its page (`window.__packagingUnderTest`).
 import { createServer } from 'node:net';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
-
-export const repo = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
+import { repo } from './cli.mjs';
 
 export async function freePort() {
   return new Promise((resolve) => {

@@ -5,9 +5,7 @@
 // unmeasured start; `--cold-shaders` measures a machine's very first start instead.
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-
-const repo = path.dirname(path.dirname(path.dirname(fileURLToPath(import.meta.url))));
+import { repo } from './cli.mjs';
 
 /** What a program's environment adds for the shared cache (nothing with `--cold-shaders`). */
 export const shaderEnv = process.argv.includes('--cold-shaders')

@@ -2,9 +2,9 @@
 // node_modules (so its packages resolve), the packages named in `external` left to Node.
 import { build } from 'esbuild';
 import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { pathToFileURL } from 'node:url';
+import { repo } from './cli.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const outDir = path.join(repo, 'node_modules/.cache/quillo-bench');
 
 /** The module at `entry` (relative to the repository), as `import()` gives it. */
