@@ -9,6 +9,7 @@ import collapseDuplicateDeclarationsModule from 'tailwindcss/lib/lib/collapseDup
 import evaluateTailwindFunctionsModule from 'tailwindcss/lib/lib/evaluateTailwindFunctions';
 import expandApplyAtRulesModule from 'tailwindcss/lib/lib/expandApplyAtRules';
 import expandTailwindAtRulesModule from 'tailwindcss/lib/lib/expandTailwindAtRules';
+import featureFlagsModule from 'tailwindcss/lib/featureFlags';
 import partitionApplyAtRulesModule from 'tailwindcss/lib/lib/partitionApplyAtRules';
 import resolveDefaultsAtRulesModule from 'tailwindcss/lib/lib/resolveDefaultsAtRules';
 import substituteScreenAtRulesModule from 'tailwindcss/lib/lib/substituteScreenAtRules';
@@ -28,6 +29,7 @@ const partitionApplyAtRules = defaultExport(partitionApplyAtRulesModule);
 const resolveDefaultsAtRules = defaultExport(resolveDefaultsAtRulesModule);
 const substituteScreenAtRules = defaultExport(substituteScreenAtRulesModule);
 const resolveConfig = defaultExport(resolveConfigModule);
+const { flagEnabled } = featureFlagsModule;
 
 // Markup whose classes are none of Tailwind's (an icon's own class names, say) is normal in a
 // page; the compiler's "no utility classes detected" hint is meant for build set-ups.
@@ -104,6 +106,8 @@ const tagged = new Map();
 const classOf = new Map();
 /** A rule of an arbitrary property was generated: the order of those depends on all of them. */
 let arbitraryProperties = false;
+/** Copies of the variable defaults of the context's first pass (see `withVariableDefaults`). */
+let variableDefaults = [];
 
 /** The rule cache of one pass: tags each rule Tailwind generates, so its copy in the output can be told. */
 class PassRules extends Set {
@@ -123,13 +127,31 @@ function forgetPlaced() {
   tagged.clear();
   classOf.clear();
   arbitraryProperties = false;
+  variableDefaults = [];
   styleElement.textContent = '';
+}
+
+/**
+ * Tailwind generates its variable defaults (`@defaults` blocks) in a context's first pass only.
+ * Set on every element, they double the browser's style work for a page; with
+ * `optimizeUniversalDefaults` they go on the selectors of the rules that use them, worked out
+ * from those blocks, so each later pass is given copies of the first pass's for its own rules.
+ */
+function withVariableDefaults(ctx, root) {
+  if (!flagEnabled(ctx.tailwindConfig, 'optimizeUniversalDefaults')) return;
+  const blocks = [];
+  root.walkAtRules('defaults', (rule) => {
+    if (rule.nodes && rule.nodes.length > 0) blocks.push(rule);
+  });
+  if (blocks.length > 0) variableDefaults = blocks.map((block) => block.clone());
+  else root.prepend(variableDefaults.map((block) => block.clone()));
 }
 
 /** What the whole stylesheet would do to `root`, except merging neighbouring rules (rules only of this pass are neighbours there). */
 async function expandDefaultSheet(ctx, root) {
   partitionApplyAtRules()(root);
   await expandTailwindAtRules(ctx)(root);
+  withVariableDefaults(ctx, root);
   partitionApplyAtRules()(root);
   expandApplyAtRules(ctx)(root);
   evaluateTailwindFunctions(ctx)(root);

@@ -30,6 +30,9 @@ const ARBITRARY_PASSES = [...PLAIN_PASSES, '[&_b]:[&_z]:m-1 [mask-type:luminance
 const OWN_LAYER = '@layer components { .btn { @apply px-3 text-brand; } }';
 const ownSheet = (css: string) => `<style type="text/tailwindcss">${css}</style>${CONFIG}`;
 
+// Tailwind's variable defaults on the elements of the utilities that use them, not on every one.
+const SCOPED_DEFAULTS = `<script>window.tailwind = { config: { corePlugins: { preflight: false }, experimental: { optimizeUniversalDefaults: true } } };</script>`;
+
 let dist: string;
 let server: StaticServer;
 let browser: TestBrowser;
@@ -47,6 +50,7 @@ beforeAll(async () => {
       '/plain-passes.html': { body: page('', `<div class="${PLAIN_PASSES.join(' ')}">all</div>`) },
       '/arbitrary-passes.html': { body: page('', `<div class="${ARBITRARY_PASSES.join(' ')}">all</div>`) },
       '/plain.html': { body: page('', '<p>plain</p>') },
+      '/scoped-defaults.html': { body: page(SCOPED_DEFAULTS, '<p class="p-4">plain</p>') },
       '/own-layer.html': { body: page(ownSheet(OWN_LAYER), '<button id="b" class="btn">b</button>') },
       '/own-directives.html': { body: page(ownSheet(`@tailwind base; @tailwind components; @tailwind utilities; ${OWN_LAYER}`), '<button id="b" class="btn">b</button>') },
     },
@@ -146,6 +150,30 @@ describe('in-browser Tailwind', () => {
     expect(await style(stepwise, '#both', 'padding-left')).toBe('8px');
     expect(await style(stepwise, '#both', 'padding-top')).toBe('16px');
     await stepwise.close();
+  });
+
+  it('scoped variable defaults reach the utilities of every pass, and no rule styles every element', async () => {
+    const p = await open('/scoped-defaults.html');
+    await expect.poll(() => style(p, 'p', 'padding-top')).toBe('16px');
+    // Later passes: Tailwind makes the defaults' blocks only in the first.
+    for (const [id, classes] of [['moved', 'translate-x-2'], ['turned', 'rotate-90 shadow-md'], ['ringed', 'ring-2']]) {
+      await p.evaluate(([elementId, value]) => {
+        const el = document.createElement('div');
+        el.id = elementId;
+        el.className = value;
+        document.body.appendChild(el);
+      }, [id, classes]);
+    }
+    await expect.poll(() => style(p, '#moved', 'transform')).toBe('matrix(1, 0, 0, 1, 8, 0)');
+    expect(await style(p, '#turned', 'transform')).toBe('matrix(0, 1, -1, 0, 0, 0)');
+    expect(await style(p, '#turned', 'box-shadow')).toContain('rgba(0, 0, 0, 0.1) 0px 4px 6px -1px');
+    expect(await style(p, '#ringed', 'box-shadow')).toContain('rgba(59, 130, 246, 0.5) 0px 0px 0px 2px');
+    const selectors = await p.evaluate(() =>
+      Array.from(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')!.sheet!.cssRules, (rule) => (rule as CSSStyleRule).selectorText ?? ''),
+    );
+    expect(selectors.filter((selector) => /(^|,\s*)(\*|::before|::backdrop)/.test(selector))).toEqual([]);
+    expect((p as Page & { errors: string[] }).errors).toEqual([]);
+    await p.close();
   });
 
   it.each([
