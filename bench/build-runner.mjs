@@ -15,12 +15,12 @@ import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, w
 import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
-import { arg, repo } from './lib/cli.mjs';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { freePort, median, packagingUnderTest } from './lib/packaging.mjs';
 import { readStat } from './lib/procStat.mjs';
 import { spareFrameAppears, spareFrameWarm } from './lib/spareFrame.mjs';
 
-const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
+const buildDir = useBuildDir();
 const runs = Number(arg('--runs', 3));
 const lines = Number(arg('--lines', 200000));
 const only = arg('--only', null);

@@ -9,10 +9,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { remote } from 'webdriverio';
-import { repo } from './lib/cli.mjs';
+import { useBuildDir } from './lib/cli.mjs';
 import { freePort, median, packagingUnderTest } from './lib/packaging.mjs';
 
-const buildDir = process.env.QUILLO_BUILD_DIR ?? path.join(repo, 'build');
+const buildDir = useBuildDir();
 const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 7;
 const run = promisify(execFile);
 
