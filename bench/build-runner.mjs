@@ -9,7 +9,7 @@
 // The machine may be shared: each round also gives the web process main thread's time on a CPU
 // and its time waiting for one (the scheduler's own figures), so a long task that was only the
 // page waiting its turn shows as such.
-// Run under X: xvfb-run -a node bench/build-runner.mjs [--runs N] [--lines N] [--only raw|build]
+// Run under X: xvfb-run -a node bench/build-runner.mjs [--runs N] [--lines N] [--only raw|build] [--build <build dir>]
 import { spawn, spawnSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';

@@ -2,7 +2,7 @@
 // makensis run alone on the same staged script. Runs are interleaved; medians are compared.
 // The build's own time is split by its log entries: staging (page API round trips), the two
 // rcedit steps, makensis under the runner, and verification.
-// Run under X: xvfb-run -a node bench/packaging-build.mjs [--runs N]
+// Run under X: xvfb-run -a node bench/packaging-build.mjs [--runs N] [--build <build dir>]
 import { execFile, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
