@@ -81,18 +81,19 @@ async function open(pathname: string): Promise<Page> {
 const sheetRules = (p: Page) =>
   p.evaluate(() => Array.from(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')?.sheet?.cssRules ?? [], (rule) => rule.cssText));
 
-/** Adds an element with `classes` and resolves once the sheet has taken the pass they cause. */
-const addClasses = (p: Page, classes: string) =>
+/** Adds an element with `classes` (and `id`) and resolves once the sheet has taken the pass they cause. */
+const addClasses = (p: Page, classes: string, id = '') =>
   p.evaluate(
-    (value) =>
+    ([value, elementId]) =>
       new Promise<void>((resolve) => {
         const el = document.createElement('div');
         el.className = value;
+        if (elementId) el.id = elementId;
         document.body.appendChild(el);
         // Generation runs in microtasks of the mutation: done by the next task.
         setTimeout(resolve, 0);
       }),
-    classes,
+    [classes, id],
   );
 
 const style = (p: Page, selector: string, property: string) =>
@@ -141,12 +142,7 @@ describe('in-browser Tailwind', () => {
     for (const classes of passes) await addClasses(stepwise, classes);
     expect(await sheetRules(stepwise)).toEqual(expected);
     // The later p-4 comes before px-2, as in any Tailwind sheet: the side's padding wins.
-    await stepwise.evaluate(() => {
-      const el = document.createElement('div');
-      el.id = 'both';
-      el.className = 'p-4 px-2';
-      document.body.appendChild(el);
-    });
+    await addClasses(stepwise, 'p-4 px-2', 'both');
     expect(await style(stepwise, '#both', 'padding-left')).toBe('8px');
     expect(await style(stepwise, '#both', 'padding-top')).toBe('16px');
     await stepwise.close();
@@ -156,21 +152,12 @@ describe('in-browser Tailwind', () => {
     const p = await open('/scoped-defaults.html');
     await expect.poll(() => style(p, 'p', 'padding-top')).toBe('16px');
     // Later passes: Tailwind makes the defaults' blocks only in the first.
-    for (const [id, classes] of [['moved', 'translate-x-2'], ['turned', 'rotate-90 shadow-md'], ['ringed', 'ring-2']]) {
-      await p.evaluate(([elementId, value]) => {
-        const el = document.createElement('div');
-        el.id = elementId;
-        el.className = value;
-        document.body.appendChild(el);
-      }, [id, classes]);
-    }
-    await expect.poll(() => style(p, '#moved', 'transform')).toBe('matrix(1, 0, 0, 1, 8, 0)');
+    for (const [id, classes] of [['moved', 'translate-x-2'], ['turned', 'rotate-90 shadow-md'], ['ringed', 'ring-2']]) await addClasses(p, classes, id);
+    expect(await style(p, '#moved', 'transform')).toBe('matrix(1, 0, 0, 1, 8, 0)');
     expect(await style(p, '#turned', 'transform')).toBe('matrix(0, 1, -1, 0, 0, 0)');
     expect(await style(p, '#turned', 'box-shadow')).toContain('rgba(0, 0, 0, 0.1) 0px 4px 6px -1px');
     expect(await style(p, '#ringed', 'box-shadow')).toContain('rgba(59, 130, 246, 0.5) 0px 0px 0px 2px');
-    const selectors = await p.evaluate(() =>
-      Array.from(document.querySelector<HTMLStyleElement>('style[data-tailwind-in-browser]')!.sheet!.cssRules, (rule) => (rule as CSSStyleRule).selectorText ?? ''),
-    );
+    const selectors = (await sheetRules(p)).map((text) => text.slice(0, text.indexOf('{')).trim());
     expect(selectors.filter((selector) => /(^|,\s*)(\*|::before|::backdrop)/.test(selector))).toEqual([]);
     expect((p as Page & { errors: string[] }).errors).toEqual([]);
     await p.close();
