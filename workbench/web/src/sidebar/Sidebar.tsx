@@ -384,13 +384,15 @@ export function Sidebar({ store, sidebar, packagePanel, isBuilding = false, onEd
           {shownTab === 'package' && packagePanel !== undefined ? (
             <div className="min-h-0 flex-1 overflow-y-auto">{packagePanel}</div>
           ) : (
+            // Contained: a change to the cards lays out and repaints the list alone, not the
+            // page around it (its size comes from the sidebar, never from the cards).
             <div
               ref={listRef}
               role="listbox"
               aria-label="Saved canvases"
               onKeyDown={onListKeyDown}
               onScroll={(event) => setView({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight || 800 })}
-              className="min-h-0 flex-1 overflow-y-auto px-2 py-2"
+              className="min-h-0 flex-1 overflow-y-auto px-2 py-2 [contain:strict]"
             >
               {list}
             </div>
