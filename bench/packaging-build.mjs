@@ -9,11 +9,11 @@ import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { remote } from 'webdriverio';
-import { useBuildDir } from './lib/cli.mjs';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { freePort, median, packagingUnderTest } from './lib/packaging.mjs';
 
 const buildDir = useBuildDir();
-const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 7;
+const runs = Number(arg('--runs')) || 7;
 const run = promisify(execFile);
 
 // A 64 x 64 PNG, the size of a typical app icon.

@@ -3,7 +3,7 @@
 // Each run starts the program under WebKitWebDriver in a fresh home; the start is the
 // process's own start time (/proc), the end the page's first contentful paint (Paint Timing,
 // else the first animation frame after load); for the app also its canvas painted (a frame with
-// it). Run under X: xvfb-run -a node bench/startup.mjs [--runs N]
+// it). Run under X: xvfb-run -a node bench/startup.mjs [--runs N] [--build <build dir>]
 //
 // --canvases N puts N canvas files (about 7 KB of code each) in the projects folder of every
 // fresh home, and the workbench's figures are then the library list painted (its first card on
@@ -25,16 +25,16 @@ import { createServer } from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { remote } from 'webdriverio';
+import { arg, useBuildDir } from './lib/cli.mjs';
 import { readStat } from './lib/procStat.mjs';
 import { shaderCondition, shaderEnv, shadersCached } from './lib/shaderCache.mjs';
 
-const buildDir = process.env.QUILLO_BUILD_DIR ?? path.resolve('build');
-const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 9;
+const buildDir = useBuildDir();
+const runs = Number(arg('--runs')) || 9;
 const only = process.env.BENCH_ONLY;
-const argIndex = process.argv.indexOf('--canvases');
-const canvases = argIndex > 0 ? Number(process.argv[argIndex + 1]) : 0;
+const canvases = Number(arg('--canvases', 0));
 const stored = process.argv.includes('--stored');
-const baselineIndex = process.argv.indexOf('--baseline');
+const baseline = arg('--baseline', null);
 // The workbench's key for its library list in browser storage.
 const CANVAS_LIST_KEY = 'tovik_canvases_v2';
 // The packaged app's canvas heading, whose paint is the app's second figure.
@@ -51,7 +51,7 @@ const LEFT_FOR_SECOND_START = {
   },
 };
 const leftNothing = new Set();
-const baselineDir = baselineIndex > 0 ? path.resolve(process.argv[baselineIndex + 1]) : null;
+const baselineDir = baseline !== null ? path.resolve(baseline) : null;
 
 // Browser storage holds 5 MB an origin: with --stored the canvases are smaller, so that the
 // list of 1,000 fits and the second start can take it from there.
