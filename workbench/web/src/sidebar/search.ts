@@ -1,7 +1,7 @@
 import type { CanvasRecord } from '../library/canvasRecord';
 import type { Category } from '../library/categories';
 import { cardTimeFormat } from './cardTime';
-import { compileQuery, textMatches } from './searchIndex';
+import { characterPositions, compileQuery, textMatches } from './searchIndex';
 
 type Searchable = Pick<CanvasRecord, 'name' | 'code' | 'categoryId'>;
 
@@ -28,9 +28,13 @@ export function filterCanvases<T extends Searchable>(canvases: readonly T[], cat
   const matchingCategories = new Set<string>();
   for (const category of categories) if (category.name.toLowerCase().includes(query)) matchingCategories.add(category.id);
   const compiled = compileQuery(query);
+  const positions = characterPositions(within, compiled);
+  const byCategory = matchingCategories.size > 0;
   const found: T[] = [];
-  for (const canvas of within) {
-    if ((canvas.categoryId !== null && matchingCategories.has(canvas.categoryId)) || textMatches(canvas, compiled)) found.push(canvas);
+  for (let i = 0; i < within.length; i++) {
+    const canvas = within[i];
+    const inCategory = byCategory && canvas.categoryId !== null && matchingCategories.has(canvas.categoryId);
+    if (inCategory || (positions ? (positions[i >>> 5] & (1 << (i & 31))) !== 0 : textMatches(canvas, compiled))) found.push(canvas);
   }
   // Unchanged lists keep their identity, so nothing computed from them is done again.
   const result = found.length === within.length ? within : found;

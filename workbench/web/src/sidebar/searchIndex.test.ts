@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { filterCanvases, searchQuery } from './search';
 import { markLibraryPainted } from '../startup/startOrder';
-import { compileQuery, indexAhead, indexInBackground, indexRecord, isIndexed, textMatches } from './searchIndex';
+import { characterPositions, compileQuery, indexAhead, indexInBackground, indexRecord, isIndexed, textMatches } from './searchIndex';
 
 const texts = [
   'export default function Budget() { return <h1>Budget €</h1>; }',
@@ -108,6 +108,23 @@ describe('the search index', () => {
     expect(copies.map(isIndexed)).toEqual([true, false]);
     expect(copies.filter((record) => textMatches(record, compileQuery('gamma'))).map((record) => record.id)).toEqual(['a1']);
     expect(copies.filter((record) => textMatches(record, compileQuery('epsilon'))).map((record) => record.id)).toEqual(['a2']);
+  });
+
+  it('answers a one-character query over an indexed library from its character table, as the entries do', async () => {
+    markLibraryPainted();
+    // Over a word of positions, so that a bit set spans two words.
+    const library = Array.from({ length: 40 }, (_, i) => ({ id: `t${i}`, name: `Canvas ${i}.jsx`, code: texts[i % texts.length], categoryId: null }));
+    expect(characterPositions(library, compileQuery('x'))).toBeNull();
+    await indexInBackground(library);
+    for (const character of ['x', 'k', 'i', '€', '.', '/', 'z', '3']) {
+      const query = compileQuery(searchQuery(character));
+      const expected = library.filter((record) => textMatches(record, query)).map((record) => record.id);
+      const positions = characterPositions(library, query);
+      expect(positions === null, character).toBe(character === '€');
+      if (positions) expect(library.filter((_, i) => (positions[i >>> 5] & (1 << (i & 31))) !== 0).map((record) => record.id), character).toEqual(expected);
+      expect(filterCanvases(library, [], character).map((record) => record.id), character).toEqual(expected);
+    }
+    expect(characterPositions(library, compileQuery('xi'))).toBeNull();
   });
 
   it('narrows while typing on and widens again when the query is shortened', () => {

@@ -19,7 +19,7 @@
 import { whenLibraryPainted } from '../startup/startOrder';
 import { inSlices, yieldToPage } from '../utils/inSlices';
 import { makeEntries, SLICE_MS } from './entryMaker';
-import { makeEntry, queryHashes, type SearchEntry } from './searchEntry';
+import { ASCII_WORDS, makeEntry, queryHashes, type SearchEntry } from './searchEntry';
 
 export interface Searchable {
   /** A copy of a record keeps its id: an unchanged copy takes over the record's entry. */
@@ -134,6 +134,38 @@ export function textMatches(record: Searchable, query: CompiledQuery): boolean {
   return entry.name.includes(query.text) || codeContains(codeOf(record), query, () => entry.foldsIntoAscii);
 }
 
+/**
+ * Per list whose records all have their entries: for each ASCII character, a bit set of the
+ * positions whose record holds it (in its lower-cased name or code). The first key of a search
+ * is one character, tested against the whole library; read from here it costs a few hundred
+ * words instead of a walk through every record's entry, which took most of that keystroke over
+ * a large library, run cold right after a start.
+ */
+const characterTables = new WeakMap<readonly Searchable[], Int32Array[]>();
+
+const ASCII_CHARACTERS = 128;
+
+/**
+ * The positions of `list` whose record holds the query's one ASCII character, as a bit set (bit
+ * `i & 31` of word `i >>> 5`); null for any other query, or while the list has no table.
+ */
+export function characterPositions(list: readonly Searchable[], query: CompiledQuery): Int32Array | null {
+  return query.asciiCharacter >= 0 ? (characterTables.get(list)?.[query.asciiCharacter] ?? null) : null;
+}
+
+function newCharacterTable(length: number): Int32Array[] {
+  const words = (length + 31) >>> 5;
+  return Array.from({ length: ASCII_CHARACTERS }, () => new Int32Array(words));
+}
+
+function addToCharacterTable(table: Int32Array[], position: number, entry: SearchEntry): void {
+  const word = position >>> 5;
+  const bit = 1 << (position & 31);
+  for (let w = 0; w < ASCII_WORDS; w++) {
+    for (let bits = entry.ascii[w]; bits !== 0; bits &= bits - 1) table[w * 32 + 31 - Math.clz32(bits & -bits)][word] |= bit;
+  }
+}
+
 /** True when the record has its entry already. */
 export function isIndexed(record: Searchable): boolean {
   return entryFor(record) !== undefined;
@@ -194,14 +226,30 @@ function keepOriginalsOf(list: readonly Searchable[]): void {
 /**
  * Indexes the records of `list` that have no entry yet: the list is walked in slices of a few
  * milliseconds (unchanged copies take their originals' entries on the way), the others are sent
- * beside the page in batches. Stops early once `stale` says a newer list is waiting.
+ * beside the page in batches; then the list gets its character table. Stops early once `stale`
+ * says a newer list is waiting.
  */
 async function indexMissing(list: readonly Searchable[], stale: () => boolean): Promise<void> {
   const sent: Promise<void>[] = [];
   let missing: Searchable[] = [];
+  const table = newCharacterTable(list.length);
+  let complete = true;
+  let missingAt: number[] = [];
   const send = () => {
-    if (missing.length > 0) sent.push(indexBeside(missing));
+    const [batch, at] = [missing, missingAt];
+    if (batch.length > 0) {
+      sent.push(
+        indexBeside(batch).then(() =>
+          batch.forEach((record, k) => {
+            const entry = entryFor(record);
+            if (entry) addToCharacterTable(table, at[k], entry);
+            else complete = false;
+          }),
+        ),
+      );
+    }
     missing = [];
+    missingAt = [];
   };
   await new Promise<void>((resolve) => {
     let next = 0;
@@ -209,7 +257,12 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
       const end = performance.now() + SLICE_MS;
       while (next < list.length && !stale() && performance.now() < end) {
         const record = list[next++];
-        if (entryFor(record)) continue;
+        const entry = entryFor(record);
+        if (entry) {
+          addToCharacterTable(table, next - 1, entry);
+          continue;
+        }
+        missingAt.push(next - 1);
         missing.push(record);
         if (missing.length === BATCH) send();
       }
@@ -220,6 +273,7 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
     slice();
   });
   await Promise.all(sent);
+  if (complete && !stale()) characterTables.set(list, table);
 }
 
 /**
