@@ -127,6 +127,29 @@ describe('the search index', () => {
     expect(characterPositions(library, compileQuery('xi'))).toBeNull();
   });
 
+  it('indexes a list again when a newer list cut its indexing short and it came back meanwhile', async () => {
+    markLibraryPainted();
+    const list = Array.from({ length: 8 }, (_, i) => ({ id: `s${i}`, name: `Swap ${i}.jsx`, code: 'const x = 1;', categoryId: null }));
+    // Half way through the walk another list is given, which stops it, and right after that
+    // this one again.
+    let swapped = false;
+    Object.defineProperty(list[3], 'id', {
+      get() {
+        if (!swapped) {
+          swapped = true;
+          void indexInBackground([{ id: 'o1', name: 'Other.jsx', code: 'zzz' }]);
+          queueMicrotask(() => void indexInBackground(list));
+        }
+        return 's3';
+      },
+    });
+    await indexInBackground(list);
+    expect(swapped).toBe(true);
+    expect(list.every(isIndexed)).toBe(true);
+    expect(characterPositions(list, compileQuery('x'))).toEqual(Int32Array.of(0xff));
+    expect(filterCanvases(list, [], 'x')).toHaveLength(8);
+  });
+
   it('narrows while typing on and widens again when the query is shortened', () => {
     const list = [
       { id: '1', name: 'Budget.jsx', code: 'a', categoryId: null },

@@ -227,9 +227,9 @@ function keepOriginalsOf(list: readonly Searchable[]): void {
  * Indexes the records of `list` that have no entry yet: the list is walked in slices of a few
  * milliseconds (unchanged copies take their originals' entries on the way), the others are sent
  * beside the page in batches; then the list gets its character table. Stops early once `stale`
- * says a newer list is waiting.
+ * says a newer list is waiting; resolves true when the walk reached the list's end.
  */
-async function indexMissing(list: readonly Searchable[], stale: () => boolean): Promise<void> {
+async function indexMissing(list: readonly Searchable[], stale: () => boolean): Promise<boolean> {
   const sent: Promise<void>[] = [];
   let missing: Searchable[] = [];
   const table = newCharacterTable(list.length);
@@ -251,7 +251,7 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
     missing = [];
     missingAt = [];
   };
-  await new Promise<void>((resolve) => {
+  const walked = await new Promise<boolean>((resolve) => {
     let next = 0;
     const slice = () => {
       const end = performance.now() + SLICE_MS;
@@ -268,12 +268,13 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
       }
       send();
       if (next < list.length && !stale()) yieldToPage(slice);
-      else resolve();
+      else resolve(next === list.length);
     };
     slice();
   });
   await Promise.all(sent);
-  if (complete && !stale()) characterTables.set(list, table);
+  if (walked && complete && !stale()) characterTables.set(list, table);
+  return walked;
 }
 
 /**
@@ -286,10 +287,12 @@ export function indexInBackground(records: readonly Searchable[]): Promise<void>
   running = true;
   return whenLibraryPainted().then(async () => {
     let list: readonly Searchable[];
+    let walked: boolean;
     do {
       list = queued!;
-      await indexMissing(list, () => queued !== list);
-    } while (queued !== list);
+      walked = await indexMissing(list, () => queued !== list);
+      // A walk cut short by a newer list is done again when this list came back meanwhile.
+    } while (queued !== list || !walked);
     // Records read ahead are kept for the list to come.
     if (aheadPending === 0) keepOriginalsOf(list);
     running = false;
