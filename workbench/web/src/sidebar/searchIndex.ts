@@ -233,19 +233,12 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
   const sent: Promise<void>[] = [];
   let missing: Searchable[] = [];
   const table = newCharacterTable(list.length);
-  let complete = true;
   let missingAt: number[] = [];
   const send = () => {
     const [batch, at] = [missing, missingAt];
     if (batch.length > 0) {
       sent.push(
-        indexBeside(batch).then(() =>
-          batch.forEach((record, k) => {
-            const entry = entryFor(record);
-            if (entry) addToCharacterTable(table, at[k], entry);
-            else complete = false;
-          }),
-        ),
+        indexBeside(batch).then(() => batch.forEach((record, k) => addToCharacterTable(table, at[k], entryOf(record)))),
       );
     }
     missing = [];
@@ -273,7 +266,7 @@ async function indexMissing(list: readonly Searchable[], stale: () => boolean): 
     slice();
   });
   await Promise.all(sent);
-  if (walked && complete && !stale()) characterTables.set(list, table);
+  if (walked && !stale()) characterTables.set(list, table);
   return walked;
 }
 
